@@ -1,0 +1,16 @@
+// _beginthread: a host thread that runs the OS/2 thread function and is never joined,
+// as on OS/2 where a thread simply ends when its function returns.
+#include <atomic>
+#include <thread>
+
+#include "platform/crt.h"
+
+int _beginthread(void (*start)(void*), void* stack, unsigned stack_size, void* arg) {
+  static std::atomic<int> next_id{2};  // thread 1 is the main thread
+  try {
+    std::thread(start, arg).detach();
+  } catch (...) {
+    return -1;
+  }
+  return next_id++;
+}

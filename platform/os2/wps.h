@@ -1,0 +1,4 @@
+// Workplace Shell: WinCreateObject.
+#pragma once
+
+#include "platform/os2/types.h"

@@ -1,0 +1,2 @@
+// Resources compiled into the stub: dialog templates, side pictures and icons.
+#pragma once
