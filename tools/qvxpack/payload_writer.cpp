@@ -1,0 +1,164 @@
+#include "tools/qvxpack/payload_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace qvxpack {
+
+namespace {
+
+std::string package_marker(int p) { return package_marker_prefix + std::to_string(p); }
+
+void append(std::vector<unsigned char>& out, const std::string& text) {
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+// Offset of the first occurrence of `needle` in `image`, or npos.
+std::size_t first_occurrence(const std::vector<unsigned char>& image, const std::string& needle) {
+  auto found = std::search(image.begin(), image.end(), needle.begin(), needle.end());
+  return found == image.end() ? std::string::npos : std::size_t(found - image.begin());
+}
+
+bool read_file(const std::string& path, std::vector<unsigned char>& bytes, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path + " for reading";
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = "cannot read " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool format_setup_header(const std::vector<std::string>& fields, std::string& text,
+                         std::string& error) {
+  if (fields.size() < min_header_fields) {
+    error = "the setup header needs at least " + std::to_string(min_header_fields) +
+            " fields (up to the package count), got " + std::to_string(fields.size());
+    return false;
+  }
+  std::string out;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].find_first_of("-~") != std::string::npos) {
+      error = "setup header field " + std::to_string(i) + " contains '-' or '~': " + fields[i];
+      return false;
+    }
+    out += fields[i];
+    out += i + 1 < fields.size() ? '-' : '~';
+  }
+  if (out.size() > max_header_text) {
+    error = "the setup header text is " + std::to_string(out.size()) +
+            " bytes long; the installer reads at most " + std::to_string(max_header_text);
+    return false;
+  }
+  text = std::move(out);
+  return true;
+}
+
+std::vector<unsigned char> build_payload(const std::string& header_text,
+                                         const std::vector<payload_package>& packages) {
+  std::vector<unsigned char> out;
+  append(out, header_marker);
+  append(out, header_text);
+  for (std::size_t p = 0; p < packages.size(); ++p) {
+    append(out, package_marker(int(p)));
+    append(out, std::to_string(packages[p].file_count) + "-" +
+                    std::to_string(packages[p].archive.size()) + "~");
+    out.insert(out.end(), packages[p].archive.begin(), packages[p].archive.end());
+  }
+  return out;
+}
+
+bool check_installer_image(const std::vector<unsigned char>& image, std::size_t stub_size,
+                           int package_count, std::string& error) {
+  std::size_t header = first_occurrence(image, header_marker);
+  if (header == std::string::npos) {
+    error = "the image has no setup header marker";
+    return false;
+  }
+  if (header < stub_size) {
+    error = "the stub already contains the setup header marker (an installer with a payload?)";
+    return false;
+  }
+  std::size_t previous = header;
+  for (int p = 0; p < package_count; ++p) {
+    std::size_t at = first_occurrence(image, package_marker(p));
+    if (at == std::string::npos) {
+      error = "the marker of package " + std::to_string(p) + " is missing";
+      return false;
+    }
+    if (at < previous) {
+      error = "the marker of package " + std::to_string(p) +
+              " also occurs earlier in the file (in the stub, the header or an earlier archive)";
+      return false;
+    }
+    previous = at;
+  }
+  return true;
+}
+
+bool write_installer(const std::string& stub_path, const std::vector<unsigned char>& payload,
+                     int package_count, const std::string& out_path, std::string& error,
+                     bool check) {
+  std::vector<unsigned char> image;
+  if (!read_file(stub_path, image, error)) return false;
+  std::size_t stub_size = image.size();
+  image.insert(image.end(), payload.begin(), payload.end());
+  if (check && !check_installer_image(image, stub_size, package_count, error)) return false;
+
+  namespace fs = std::filesystem;
+  std::string temp_path = out_path + ".part";
+  {
+    std::ofstream out(temp_path, std::ios::binary | std::ios::trunc);
+    if (!out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size())) ||
+        !out.flush()) {
+      error = "cannot write " + temp_path;
+      std::error_code ignored;
+      fs::remove(temp_path, ignored);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::permissions(temp_path,
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec,
+                  ec);
+  if (!ec) fs::rename(temp_path, out_path, ec);
+  if (ec) {
+    error = "cannot create " + out_path + ": " + ec.message();
+    std::error_code ignored;
+    fs::remove(temp_path, ignored);
+    return false;
+  }
+  return true;
+}
+
+bool write_installer(const std::string& stub_path, const std::vector<std::string>& fields,
+                     const std::vector<payload_package>& packages, const std::string& out_path,
+                     std::string& error) {
+  if (packages.size() > std::size_t(max_packages)) {
+    error = "an installer holds at most " + std::to_string(max_packages) + " packages, got " +
+            std::to_string(packages.size());
+    return false;
+  }
+  std::string text;
+  if (!format_setup_header(fields, text, error)) return false;
+  if (fields[13] != std::to_string(packages.size())) {
+    error = "setup header field 13 (package count) is \"" + fields[13] + "\" but " +
+            std::to_string(packages.size()) + " packages are given";
+    return false;
+  }
+  return write_installer(stub_path, build_payload(text, packages), int(packages.size()),
+                         out_path, error);
+}
+
+}  // namespace qvxpack

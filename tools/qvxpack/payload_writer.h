@@ -1,0 +1,64 @@
+// Writes installer payloads: the setup header and the package archives that follow the
+// installer stub's program image, each behind its plain-text marker.
+//
+//   KELPAR-HEADER<field 0>-<field 1>-...-<field n>~
+//   KELPAR-ACE0<file count>-<archive size>~<archive bytes>
+//   KELPAR-ACE1...
+//
+// The stub finds every marker by the first occurrence in its file, so the writer refuses
+// anything that would make a marker's first occurrence land somewhere else.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace qvxpack {
+
+inline constexpr const char header_marker[] = "KELPAR-HEADER";
+inline constexpr const char package_marker_prefix[] = "KELPAR-ACE";
+
+// The stub's limits: the header text (fields and '~') must end within this many bytes
+// after the header marker, and it keeps at most this many packages.
+inline constexpr std::size_t max_header_text = 32384;
+inline constexpr int max_packages = 18;
+// The stub needs the fields up to the package count (index 13).
+inline constexpr std::size_t min_header_fields = 14;
+
+struct payload_package {
+  int file_count = 0;                    // number of files in the archive
+  std::vector<unsigned char> archive;    // one complete ACE archive
+};
+
+// The header text behind the marker: the fields joined by '-' and ended by '~'. Returns
+// false with a message when a field holds '-' or '~', when there are fewer than 14
+// fields, or when the text is too long for the stub.
+bool format_setup_header(const std::vector<std::string>& fields, std::string& text,
+                         std::string& error);
+
+// The payload bytes: header marker, the header text as given (not checked, so that
+// tests can write damaged headers), then each package with its marker and numbers.
+std::vector<unsigned char> build_payload(const std::string& header_text,
+                                         const std::vector<payload_package>& packages);
+
+// Checks a complete installer image (stub + payload) with `package_count` packages:
+// the first occurrence of every marker must be the one the payload put there. The
+// stub must not contain a marker itself, and no archive may contain the marker of a
+// later package.
+bool check_installer_image(const std::vector<unsigned char>& image, std::size_t stub_size,
+                           int package_count, std::string& error);
+
+// Writes `stub_path` followed by the payload to `out_path` (made executable). With
+// `check` set the image is verified first (check_installer_image); the output is
+// written to a temporary file beside it and renamed, so a failure leaves nothing
+// half-written. Returns false with a message on any failure.
+bool write_installer(const std::string& stub_path, const std::vector<unsigned char>& payload,
+                     int package_count, const std::string& out_path, std::string& error,
+                     bool check = true);
+
+// The common case: a well-formed header from its fields plus the packages.
+bool write_installer(const std::string& stub_path, const std::vector<std::string>& fields,
+                     const std::vector<payload_package>& packages, const std::string& out_path,
+                     std::string& error);
+
+}  // namespace qvxpack
