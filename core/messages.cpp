@@ -1,0 +1,39 @@
+#include "core/messages.h"
+
+#include "core/state.h"
+#include "platform/os2.h"
+#include "platform/crt.h"
+
+// Both boxes format into a buffer on the caller's stack (they are called from the worker
+// threads too); vsnprintf cuts a longer text at the buffer's end.
+
+int message_box(const char* format, ...) {
+  char text[4096];
+  va_list args;
+  va_start(args, format);
+  int length = vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (length < 0) {
+    text[0] = '\0';
+    length = 0;
+  } else if (length >= int(sizeof text)) {
+    length = int(sizeof text) - 1;
+  }
+  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, setup_title, 0,
+                MB_OK | MB_INFORMATION | MB_MOVEABLE);
+  return length;
+}
+
+void install_error_box(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  if (vsnprintf(text, sizeof text, format, args) < 0) text[0] = '\0';
+  va_end(args);
+  // Mark the installation failed before the box waits for the user, so the extraction
+  // loop and the wizard see it at once.
+  installation_state = INSTALL_ABORTED;
+  failure_kind = FAILURE_ERROR_REPORTED;
+  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, setup_title, 0,
+                MB_OK | MB_ERROR | MB_SYSTEMMODAL | MB_MOVEABLE);
+}
