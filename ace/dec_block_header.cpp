@@ -1,0 +1,52 @@
+// Block headers: the code lengths of the main and the length code, each sent through a
+// small pre-code as differences modulo the number of length values, with runs of zeros
+// that repeat the previous value; then the number of main symbols in the block.
+#include "ace/dec_state.h"
+
+// Receives the code lengths of symbols 0..largest and builds their table of 11 bits.
+static bool read_code_lengths(unsigned largest, std::uint8_t* lengths, std::uint16_t* table)
+{
+    std::memset(lengths, 0, largest + 1);
+    std::memset(table, 0, sizeof(std::uint16_t) << DEC_TABLE_BITS);
+
+    unsigned n = dec_get_bits(9);
+    if (n > largest)
+        n = largest;
+    unsigned offset = dec_get_bits(4);
+    unsigned values_used = dec_get_bits(4);  // pre-code symbol values_used is the zero run
+    for (unsigned s = 0; s <= values_used; s++)
+        dec.precode_lengths[s] = (std::uint8_t)dec_get_bits(3);
+    if (!dec_build_table(DEC_PRECODE_BITS, values_used, dec.precode_lengths, table))
+        return false;
+
+    std::uint8_t values[DEC_MAIN_SYMBOLS];
+    unsigned j = 0;
+    while (j <= n) {
+        unsigned s = table[dec.window >> (32 - DEC_PRECODE_BITS)];
+        dec_consume(dec.precode_lengths[s]);
+        if (s < values_used) {
+            values[j++] = (std::uint8_t)s;
+        } else {
+            unsigned run = dec_get_bits(4) + 4;
+            for (; run > 0 && j <= n; run--)
+                values[j++] = 0;
+        }
+    }
+    if (values_used != 0)
+        for (unsigned i = 1; i <= n; i++)
+            values[i] = (std::uint8_t)((values[i] + values[i - 1]) % values_used);
+    for (unsigned i = 0; i <= n; i++)
+        lengths[i] = values[i] != 0 ? (std::uint8_t)(values[i] + offset) : 0;
+
+    return dec_build_table(DEC_TABLE_BITS, n, lengths, table);
+}
+
+bool dec_read_block_header()
+{
+    if (!read_code_lengths(DEC_MAIN_SYMBOLS - 1, dec.main_lengths, dec.main_table))
+        return false;
+    if (!read_code_lengths(DEC_LENGTH_SYMBOLS - 1, dec.length_lengths, dec.length_table))
+        return false;
+    dec.block_counter = (std::uint16_t)dec_get_bits(15);
+    return true;
+}

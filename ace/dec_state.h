@@ -1,0 +1,89 @@
+// Module state of the decompressor, shared by its source files (bit reader, table
+// builder, block headers, symbol decoding). One instance, living for one package run.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "ace/decompressor.h"
+
+enum {
+    DEC_MAIN_SYMBOLS = 283,          // largest main symbol 282
+    DEC_LENGTH_SYMBOLS = 256,        // largest length symbol 255
+    DEC_TABLE_BITS = 11,
+    DEC_PRECODE_BITS = 7,
+    DEC_LONGEST_MATCH = 259,
+    DEC_REFILL_INDEX = 1022
+};
+
+struct DecState {
+    unsigned char* dictionary;
+    unsigned dictionary_bits;
+    std::uint32_t dictionary_mask;
+    std::uint32_t write_position;
+    int first_file;
+
+    unsigned word_index;
+    unsigned bit_offset;
+    std::uint32_t window;
+
+    std::uint8_t main_lengths[DEC_MAIN_SYMBOLS];
+    std::uint16_t main_table[1 << DEC_TABLE_BITS];
+    std::uint8_t length_lengths[DEC_MAIN_SYMBOLS];
+    std::uint16_t length_table[1 << DEC_TABLE_BITS];
+    std::uint8_t precode_lengths[16];
+    std::uint8_t sort_keys[DEC_MAIN_SYMBOLS + 1];
+    std::uint16_t sort_symbols[DEC_MAIN_SYMBOLS + 1];
+
+    std::uint32_t recent[4];
+    unsigned recent_index;
+    std::uint16_t block_counter;
+    std::int32_t remaining;
+    int entry_failed;                // a code table could not be built: the entry is over
+};
+
+extern DecState dec;
+
+// The bit buffer holds the packed stream as little-endian 32-bit words.
+inline std::uint32_t dec_word(unsigned index)
+{
+    std::uint32_t w;
+    std::memcpy(&w, dec_bit_buffer + index, 4);
+    if constexpr (std::endian::native == std::endian::big)
+        w = __builtin_bswap32(w);
+    return w;
+}
+
+void dec_prime_bits();
+void dec_refill_bits();
+
+// Advances by n bits (n < 32) and makes the window the next 32 bits of the stream.
+inline void dec_consume(unsigned n)
+{
+    unsigned offset = dec.bit_offset + n;
+    dec.word_index += offset >> 5;
+    offset &= 31;
+    dec.bit_offset = offset;
+    if (dec.word_index == DEC_REFILL_INDEX)
+        dec_refill_bits();
+    std::uint64_t pair = ((std::uint64_t)dec_word(dec.word_index) << 32) | dec_word(dec.word_index + 1);
+    dec.window = (std::uint32_t)((pair << offset) >> 32);
+}
+
+inline unsigned dec_get_bits(unsigned n)
+{
+    unsigned value = dec.window >> (32 - n);
+    dec_consume(n);
+    return value;
+}
+
+// Builds a decoding table of 2^bits entries from the code lengths of symbols 0..n.
+// Returns false when a code would pass the end of the table.
+bool dec_build_table(unsigned bits, unsigned n, std::uint8_t* lengths, std::uint16_t* table);
+
+// Reads the code lengths of both codes and the block size; false when a table fails.
+bool dec_read_block_header();
+
+// One output block of a method-1 entry.
+unsigned dec_lz_block(unsigned char* buffer, unsigned capacity);
