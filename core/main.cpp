@@ -30,12 +30,6 @@ void check_boot_drive_space() {
     refuse_short_boot_drive(REQUIRED_FREE_MEGABYTES_WITH_DRIVER);
 }
 
-// Copies setup header field 3 into the install drive root. A longer value is cut to a
-// drive root's three characters; its drive letter is replaced by the boot drive's anyway.
-void set_install_drive_root() {
-  snprintf(install_drive_root, sizeof install_drive_root, "%s", default_install_drive_root);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,7 +45,7 @@ int main(int argc, char** argv) {
     message_box("Could not load all required variables!");
     exit(3);
   }
-  set_install_drive_root();
+  set_install_drive_root(default_install_drive_root);
   query_boot_drive();
   check_boot_drive_space();
 

@@ -8,6 +8,12 @@
 
 char driver_marker_path[36] = "C:\\OS2\\DRIVERS\\VORTANE\\GRAPHICS.QVD";
 
+void set_install_drive_root(const char* root) {
+  // Only a drive root fits; whatever follows "X:\" would be cut off anyway, and the
+  // drive letter is the boot drive's, so a longer value is cut rather than refused.
+  snprintf(install_drive_root, sizeof install_drive_root, "%s", root);
+}
+
 void query_boot_drive() {
   ULONG values[QSV_MAX_COMP_LENGTH] = {};
   APIRET rc = DosQuerySysInfo(QSV_MAX_PATH_LENGTH, QSV_MAX_COMP_LENGTH, values, sizeof values);

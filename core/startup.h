@@ -8,6 +8,10 @@
 // drive letter becomes the boot drive's at start-up.
 extern char driver_marker_path[36];   // "C:\OS2\DRIVERS\VORTANE\GRAPHICS.QVD"
 
+// Copies the default install drive root of the setup header into the install drive
+// root, cut to a drive root's three characters (its letter becomes the boot drive's).
+void set_install_drive_root(const char* root);
+
 // Puts the boot drive letter into the first character of the boot drive letter, the
 // install drive root, the CONFIG.SYS path, its backup path, the install log path and
 // the driver marker path.

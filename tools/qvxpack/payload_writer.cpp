@@ -89,19 +89,35 @@ bool check_installer_image(const std::vector<unsigned char>& image, std::size_t 
     error = "the stub already contains the setup header marker (an installer with a payload?)";
     return false;
   }
-  std::size_t previous = header;
+  // Walk the payload as laid out and compare each package marker's place with the
+  // first occurrence of its text, which is where the installer will look.
+  std::size_t next = std::find(image.begin() + std::ptrdiff_t(header), image.end(), '~') -
+                     image.begin() + 1;
   for (int p = 0; p < package_count; ++p) {
-    std::size_t at = first_occurrence(image, package_marker(p));
-    if (at == std::string::npos) {
-      error = "the marker of package " + std::to_string(p) + " is missing";
+    std::string marker = package_marker(p);
+    std::size_t numbers = next + marker.size();
+    if (numbers > image.size() ||
+        !std::equal(marker.begin(), marker.end(), image.begin() + std::ptrdiff_t(next))) {
+      error = "the marker of package " + std::to_string(p) + " is not where the payload needs it";
       return false;
     }
-    if (at < previous) {
+    if (first_occurrence(image, marker) != next) {
       error = "the marker of package " + std::to_string(p) +
               " also occurs earlier in the file (in the stub, the header or an earlier archive)";
       return false;
     }
-    previous = at;
+    // "<file count>-<archive size>~", then the archive.
+    std::size_t size = 0;
+    std::size_t at = numbers;
+    while (at < image.size() && image[at] != '-' && image[at] != '~') ++at;
+    while (++at < image.size() && image[at] >= '0' && image[at] <= '9') {
+      size = size * 10 + std::size_t(image[at] - '0');
+    }
+    if (at >= image.size() || image[at] != '~' || image.size() - at - 1 < size) {
+      error = "package " + std::to_string(p) + " is cut short or its numbers are damaged";
+      return false;
+    }
+    next = at + 1 + size;
   }
   return true;
 }

@@ -1,0 +1,146 @@
+// The real installer stub with a payload, run on a fresh machine: its start-up checks,
+// exit codes and messages.
+#include "common/installer_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using qvxtest::installer_sandbox;
+
+// The text of a "caption|text|answer" message box line.
+std::string box_text(const std::string& box) {
+  std::size_t first = box.find('|');
+  std::size_t last = box.rfind('|');
+  return first == last ? box : box.substr(first + 1, last - first - 1);
+}
+
+std::vector<std::string> box_texts(const qvxtest::run_result& run) {
+  std::vector<std::string> texts;
+  for (const auto& box : run.message_boxes()) texts.push_back(box_text(box));
+  return texts;
+}
+
+using texts = std::vector<std::string>;
+
+const std::string marker_file = "OS2/DRIVERS/VORTANE/GRAPHICS.QVD";
+const std::string need15 =
+    "At least 15 megabytes of free disk space must be available on the boot drive!";
+const std::string need2 =
+    "At least 2 megabytes of free disk space must be available on the boot drive!";
+
+fs::path good_installer(const installer_sandbox& box) {
+  return qvxtest::make_installer(box.work, qvxtest::sample_header_fields(2),
+                                 {qvxtest::sample_package(), qvxtest::sample_package(3)});
+}
+
+TEST(InstallerRun, StubWithoutPayloadExits2) {
+  installer_sandbox box;
+  qvxtest::write_machine_ini(box.machine);
+  auto run = box.run(qvxtest::make_installer(box.work, {}));
+  EXPECT_EQ(run.exit_code, 2) << run.err;
+  EXPECT_EQ(box_texts(run), texts{"Could not find Selfinstaller header in executable."});
+}
+
+TEST(InstallerRun, HeaderWithoutTerminatorExits3) {
+  installer_sandbox box;
+  qvxtest::write_machine_ini(box.machine);
+  auto payload = qvxpack::build_payload("P-V-Setup title-C:\\-------L-100-275-1-Main",
+                                        {qvxtest::sample_package()});
+  auto run = box.run(qvxtest::make_installer(box.work, payload));
+  EXPECT_EQ(run.exit_code, 3) << run.err;
+  EXPECT_EQ(box_texts(run), texts{"Could not load all required variables!"});
+}
+
+TEST(InstallerRun, GoodPayloadReachesTheWizardLoop) {
+  installer_sandbox box;
+  qvxtest::write_machine_ini(box.machine);
+  auto run = box.run(good_installer(box));
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(box_texts(run), texts{});
+}
+
+// Free space on the boot drive: 15 megabytes, or 2 when the driver marker file exists.
+TEST(InstallerRun, ChecksTheFreeSpaceOfTheBootDrive) {
+  struct space_case {
+    char boot;
+    const char* free_space;
+    const char* marker_drive;   // where the driver marker file is, or ""
+    int exit_code;
+    texts boxes;
+  };
+  const space_case cases[] = {
+      {'C', "C = 14", "", 4, {need15}},
+      {'C', "C = 14", "C", 0, {}},
+      {'C', "C = 1", "C", 4, {need2}},
+      {'C', "C = 2", "C", 0, {}},
+      {'C', "C = 15", "", 0, {}},
+      {'C', "C = 0\nD = 500", "", 4, {need15}},
+      {'D', "D = 14", "D", 0, {}},
+      {'D', "D = 14\nC = 500", "C", 4, {need15}},   // the marker counts on the boot drive
+      {'D', "D = 1\nC = 500", "D", 4, {need2}},
+  };
+  for (const auto& c : cases) {
+    installer_sandbox box;
+    qvxtest::write_machine_ini(box.machine, c.boot, c.free_space);
+    if (*c.marker_drive) qvxtest::write_text(box.drive(*c.marker_drive) / marker_file, "QVD");
+    auto run = box.run(good_installer(box));
+    std::string label = std::string("boot ") + c.boot + ", " + c.free_space + ", marker on " +
+                        c.marker_drive;
+    EXPECT_EQ(run.exit_code, c.exit_code) << label << "\n" << run.err;
+    EXPECT_EQ(box_texts(run), c.boxes) << label;
+  }
+}
+
+TEST(InstallerRun, MessageBoxesCarryTheSetupTitle) {
+  installer_sandbox box;
+  qvxtest::write_machine_ini(box.machine, 'C', "C = 3");
+  auto run = box.run(good_installer(box));
+  ASSERT_EQ(run.message_boxes().size(), 1u) << run.err;
+  EXPECT_EQ(run.message_boxes()[0].rfind("Lumetra Quorvix Setup|" + need15 + "|", 0), 0u)
+      << run.message_boxes()[0];
+}
+
+// The stub reads its own file however it was started.
+TEST(InstallerRun, FindsItsOwnFileHoweverStarted) {
+  installer_sandbox box;
+  qvxtest::write_machine_ini(box.machine);
+  fs::path installer = good_installer(box);
+  fs::path link_dir = box.root.path() / "links";
+  fs::create_directories(link_dir);
+  fs::create_symlink(installer, link_dir / "setup");
+
+  struct start {
+    const char* how;
+    fs::path program;
+    std::string argv0;
+    std::map<std::string, std::string> env;
+  };
+  const start starts[] = {
+      {"relative path", installer, "./qvxinst", {}},
+      {"PATH look-up", installer, "qvxinst", {{"PATH", box.work.string() + ":/usr/bin:/bin"}}},
+      {"symbolic link", link_dir / "setup", (link_dir / "setup").string(), {}},
+  };
+  for (const auto& s : starts) {
+    auto run = box.run(s.program, s.env, s.argv0);
+    EXPECT_EQ(run.exit_code, 0) << s.how << "\n" << run.err;
+    EXPECT_EQ(box_texts(run), texts{}) << s.how;
+  }
+}
+
+// A payload whose header closes before the package count is refused like one without
+// its terminator.
+TEST(InstallerRun, HeaderWithoutPackageCountExits3) {
+  installer_sandbox box;
+  qvxtest::write_machine_ini(box.machine);
+  auto payload = qvxpack::build_payload("P-V-T-C:\\~", {});
+  auto run = box.run(qvxtest::make_installer(box.work, payload));
+  EXPECT_EQ(run.exit_code, 3) << run.err;
+  EXPECT_EQ(box_texts(run), texts{"Could not load all required variables!"});
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// Start-up services against the test program's machine (boot drive D, 14 free
+// megabytes on D, 123456789 on C; see test_environment.cpp).
+// Product headers first: platform/crt.h defines names that system headers define too.
+#include "core/startup.h"
+#include "core/state.h"
+#include "core/variables.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string take(char* heap) {
+  std::string text = heap ? heap : "<null>";
+  free(heap);
+  return text;
+}
+
+TEST(Startup, BootDriveLetterReplacesTheFirstCharacterOnly) {
+  set_install_drive_root("C:\\");
+  query_boot_drive();
+  EXPECT_STREQ(boot_drive_letter, "D");
+  EXPECT_STREQ(install_drive_root, "D:\\");
+  EXPECT_STREQ(config_sys_path, "D:\\CONFIG.SYS");
+  EXPECT_STREQ(config_sys_backup_path, "D:\\CONFIG.QVX");
+  EXPECT_STREQ(install_log_path, "D:\\OS2\\INSTALL\\KPINST.LOG");
+  EXPECT_STREQ(driver_marker_path, "D:\\OS2\\DRIVERS\\VORTANE\\GRAPHICS.QVD");
+  EXPECT_STREQ(user_path, "C:\\QVX");   // the wizard sets it later
+  EXPECT_EQ(take(expand_variables("%BOOTDRIVE%:\\|%INSTALLPATH%|%WINPATH%")),
+            "D:\\|D:\\|C:\\OS2\\MDOS\\WINOS2");
+}
+
+// A default install drive root longer than a drive root is cut to three characters.
+TEST(Startup, InstallDriveRootKeepsADriveRootOfTheHeaderField) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\", "D:\\"}, {"E:\\", "D:\\"}, {"C:\\PRODUCTS\\QVX", "D:\\"}, {"X:", "D:"}};
+  for (const auto& [field, expected] : cases) {
+    set_install_drive_root(field);
+    query_boot_drive();
+    EXPECT_STREQ(install_drive_root, expected) << field;
+  }
+}
+
+TEST(Startup, FreeMegabytesOfDrives) {
+  EXPECT_EQ(free_megabytes(4), 14u);            // D, from the machine's override
+  EXPECT_EQ(free_megabytes(3), 123456789u);     // C: no 32-bit overflow on the way
+  EXPECT_EQ(free_megabytes(26), 0u);            // Z is not mapped
+}
+
+}  // namespace
