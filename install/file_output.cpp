@@ -1,0 +1,223 @@
+// File output: parent directories, directory entries, the overwrite policy for existing
+// files (a Yes/No/All/Cancel prompt when the existing file is newer), the removal of
+// read-only files and loaded modules, the new file and its install log lines, and the
+// archived time stamp once the data is written.
+#include "ace/ace_reader.h"
+#include "core/messages.h"
+#include "core/state.h"
+#include "install/file_output.h"
+#include "install/install_log.h"
+#include "platform/os2.h"
+#include "platform/crt.h"
+
+enum { NAME_COPY_SIZE = 1024 };
+
+int newer_file_all_flag = 0;
+static char prompt_text[1024];
+
+static bool is_absolute(const char* name) { return strlen(name) > 1 && name[1] == ':'; }
+
+static bool path_exists(const char* name) { return access(name, 0) == 0; }
+
+static bool is_directory(const char* name) {
+  FILESTATUS3 status;
+  return DosQueryPathInfo(name, FIL_STANDARD, &status, sizeof status) == NO_ERROR &&
+         (status.attrFile & FILE_DIRECTORY) != 0;
+}
+
+static USHORT date_word(FDATE date) {
+  return (USHORT)(date.day | (date.month << 5) | (date.year << 9));
+}
+
+static USHORT time_word(FTIME time) {
+  return (USHORT)(time.twosecs | (time.minutes << 5) | (time.hours << 11));
+}
+
+static FDATE fdate_from(USHORT word) {
+  FDATE date;
+  date.day = word & 0x1F;
+  date.month = (word >> 5) & 0x0F;
+  date.year = (word >> 9) & 0x7F;
+  return date;
+}
+
+static FTIME ftime_from(USHORT word) {
+  FTIME time;
+  time.twosecs = word & 0x1F;
+  time.minutes = (word >> 5) & 0x3F;
+  time.hours = (word >> 11) & 0x1F;
+  return time;
+}
+
+// A DOS date and time as a calendar value. Both stamps of a comparison go through
+// here as local standard time, so daylight saving never makes one of them jump.
+static time_t dos_stamp_to_time(USHORT date, USHORT time) {
+  struct tm broken;
+  memset(&broken, 0, sizeof broken);
+  broken.tm_mday = date & 0x1F;
+  broken.tm_mon = ((date >> 5) & 0x0F) - 1;
+  broken.tm_year = (date >> 9) + 80;
+  broken.tm_sec = (time & 0x1F) * 2;
+  broken.tm_min = (time >> 5) & 0x3F;
+  broken.tm_hour = time >> 11;
+  broken.tm_isdst = 0;
+  return mktime(&broken);
+}
+
+// Whether the existing file must be confirmed before it is replaced.
+static bool existing_is_newer(const FILESTATUS3& status) {
+  time_t existing = dos_stamp_to_time(date_word(status.fdateLastWrite), time_word(status.ftimeLastWrite));
+  time_t archived = dos_stamp_to_time((USHORT)(ace_header_record.file_time >> 16),
+                                      (USHORT)(ace_header_record.file_time & 0xFFFF));
+  return existing == (time_t)-1 || archived == (time_t)-1 || existing > archived;
+}
+
+static int ask_newer_file(const char* name) {
+  if (is_absolute(name))
+    return ask_overwrite("File \"%s\" has a newer modification time. Overwrite?", name);
+  size_t root_length = strlen(install_drive_root);
+  if (root_length > 0 && install_drive_root[root_length - 1] == '\\')
+    return ask_overwrite("File \"%s%s\" has a newer modification time. Overwrite?", install_drive_root, name);
+  return ask_overwrite("File \"%s\\%s\" has a newer modification time. Overwrite?", install_drive_root, name);
+}
+
+void create_parent_dirs(const char* name) {
+  char copy[NAME_COPY_SIZE];
+  strncpy(copy, name, sizeof copy - 1);
+  copy[sizeof copy - 1] = '\0';
+  char* last = strrchr(copy, '\\');
+  if (last == nullptr) return;
+  last[1] = '\0';
+
+  for (size_t i = 0; copy[i] != '\0'; i++) {
+    if (copy[i] != '\\') continue;
+    if (i == 2 && copy[1] == ':') continue;  // a drive root
+    if (i == 0) continue;                    // the root of the current drive
+    copy[i] = '\0';
+    if (!path_exists(copy)) {
+      if (mkdir(copy) != 0) {
+        extraction_error_code = 7;
+        install_error_box("Error while creating directory \"%s\".", copy);
+      } else {
+        install_log_full_path("<NewDir>", copy);
+      }
+    }
+    copy[i] = '\\';
+  }
+}
+
+int delete_existing_file(const char* name) {
+  if (remove(name) == 0 || rmdir(name) == 0) return 0;
+  DosReplaceModule(name, nullptr, nullptr);
+  if (remove(name) == 0 || rmdir(name) == 0) return 0;
+  install_error_box("Could not delete file or directory: \"%s\" Access denied.", name);
+  return 1;
+}
+
+static void create_directory_entry(const char* name, bool existed) {
+  if (!existed) {
+    if (mkdir(name) != 0)
+      install_error_box("Could not create directory %s.", name);
+    else
+      install_log_full_path("<NewDir>", name);
+  } else if (!is_directory(name)) {
+    install_error_box("Could not create directory %s.", name);
+  }
+}
+
+int create_output_file(const char* name, int attributes) {
+  bool existed = path_exists(name);
+  create_parent_dirs(name);
+  if (extraction_error_code != 0) return -1;
+
+  if (attributes & FILE_DIRECTORY) {
+    create_directory_entry(name, existed);
+    return -1;  // a directory entry has no data
+  }
+
+  if (existed) {
+    FILESTATUS3 status;
+    memset(&status, 0, sizeof status);
+    DosQueryPathInfo(name, FIL_STANDARD, &status, sizeof status);
+    if (!newer_file_all_flag && existing_is_newer(status)) {
+      switch (ask_newer_file(name)) {
+        case OVERWRITE_YES:
+          break;
+        case OVERWRITE_ALL:
+          newer_file_all_flag = 1;
+          break;
+        case OVERWRITE_CANCEL:
+          extraction_error_code = 255;
+          return -1;
+        default:
+          return -1;
+      }
+    }
+    status.attrFile = FILE_NORMAL;  // read-only, hidden and system files can go too
+    DosSetPathInfo(name, FIL_STANDARD, &status, sizeof status, 0);
+    if (delete_existing_file(name) == 1) return -1;
+  }
+
+  // The file is named in the log before it exists, so that a crash or kill of the
+  // process can never leave a created file that the log does not name.
+  if (!single_file_extraction_flag) install_log_full_path("<FileInst>", name);
+
+  int handle = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, S_IREAD | S_IWRITE | S_IEXEC);
+  if (handle < 0) install_error_box("Could not create destination file \"%s\".", name);
+  return handle;
+}
+
+void finish_output_file(const char* name) {
+  FILESTATUS3 status;
+  if (DosQueryPathInfo(name, FIL_STANDARD, &status, sizeof status) == NO_ERROR) {
+    FDATE date = fdate_from((USHORT)(ace_header_record.file_time >> 16));
+    FTIME time = ftime_from((USHORT)(ace_header_record.file_time & 0xFFFF));
+    status.fdateCreation = status.fdateLastAccess = status.fdateLastWrite = date;
+    status.ftimeCreation = status.ftimeLastAccess = status.ftimeLastWrite = time;
+    DosSetPathInfo(name, FIL_STANDARD, &status, sizeof status, 0);
+  }
+  if (extraction_error_code != 0) remove(name);
+}
+
+int ask_overwrite(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vsnprintf(prompt_text, sizeof prompt_text, format, args);
+  va_end(args);
+  return (int)WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, overwrite_dlg_proc, NULLHANDLE, DLG_OVERWRITE, nullptr);
+}
+
+MRESULT overwrite_dlg_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_INITDLG: {
+      WinSetWindowText(hwnd, setup_title);
+      WinEnableControl(current_page_window, DID_EXIT_INSTALLATION, FALSE);
+      WinSetDlgItemText(hwnd, DID_OVERWRITE_TEXT, prompt_text);
+      SWP page;
+      memset(&page, 0, sizeof page);
+      WinQueryWindowPos(current_page_window, &page);
+      WinSetWindowPos(hwnd, HWND_TOP, page.x + 30, page.y + 30, 0, 0, SWP_MOVE | SWP_ZORDER);
+      return 0;
+    }
+    case WM_COMMAND:
+      WinEnableControl(current_page_window, DID_EXIT_INSTALLATION, TRUE);
+      switch (SHORT1FROMMP(mp1)) {
+        case DID_OVERWRITE_YES:
+          WinDismissDlg(hwnd, OVERWRITE_YES);
+          break;
+        case DID_OVERWRITE_NO:
+          WinDismissDlg(hwnd, OVERWRITE_NO);
+          break;
+        case DID_OVERWRITE_ALL:
+          WinDismissDlg(hwnd, OVERWRITE_ALL);
+          break;
+        case DID_OVERWRITE_CANCEL:
+          installation_state = INSTALL_ABORTED;
+          failure_kind = FAILURE_USER_CANCELLED;
+          WinDismissDlg(hwnd, OVERWRITE_CANCEL);
+          break;
+      }
+      return 0;
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}

@@ -1,0 +1,151 @@
+// The installation thread: opens the install log, creates the install drive root,
+// unpacks the selected packages, creates the driver configuration directories, backs up
+// CONFIG.SYS, runs the setup session and hands back to the wizard. Also the removal of
+// the files an aborted run copied, driven by the install log.
+#include "ace/extract.h"
+#include "core/messages.h"
+#include "core/payload.h"
+#include "core/state.h"
+#include "core/variables.h"
+#include "install/install_log.h"
+#include "install/install_thread.h"
+#include "install/setup_session.h"
+#include "platform/os2.h"
+#include "platform/crt.h"
+
+enum { DID_PROGRESS_TEXT = 358, LOG_LINE_BUFFER = 8196 };
+
+// Creates the install drive root level by level, logging each directory made.
+static void create_install_drive_root() {
+  char copy[sizeof install_drive_root];
+  strcpy(copy, install_drive_root);
+  for (size_t i = 3; i < strlen(copy); i++) {
+    if (copy[i] != '\\') continue;
+    copy[i] = '\0';
+    if (DosCreateDir(copy, nullptr) == NO_ERROR) install_log_printf("<NewDir>,%s\r\n", copy);
+    copy[i] = '\\';
+  }
+  if (DosCreateDir(copy, nullptr) == NO_ERROR) install_log_printf("<NewDir>,%s\r\n", copy);
+}
+
+static void make_install_drive_root_current() {
+  if (install_drive_root[0] >= 'a' && install_drive_root[0] <= 'z') install_drive_root[0] -= 'a' - 'A';
+  if (strlen(install_drive_root) > 2 && install_drive_root[1] == ':' && install_drive_root[2] == '\\')
+    DosSetDefaultDisk(install_drive_root[0] - 'A' + 1);
+  DosSetCurrentDir(install_drive_root);
+}
+
+static void extract_selected_packages() {
+  int selected = 0;
+  for (int i = 0; i < package_count && i < MAX_PACKAGES; i++)
+    if (package_selection[i] == 1) selected++;
+  if (selected == 0) {
+    message_box("No packages selected for installation!");
+    return;
+  }
+  for (int i = 0; i < package_count && i < MAX_PACKAGES; i++) {
+    if (package_selection[i] != 1) continue;
+    locate_package(i);
+    reset_extraction_state();
+    WinSetDlgItemText(current_page_window, DID_PROGRESS_TEXT, "Press \"Exit Installation\" to Abort.");
+    extract_package(nullptr);
+  }
+}
+
+static void create_expanded_dir(const char* text) {
+  char* dir = expand_variables(text);
+  DosCreateDir(dir, nullptr);
+  free(dir);
+}
+
+void install_thread(void*) {
+  HAB anchor = WinInitialize(0);
+  HMQ queue = WinCreateMsgQueue(anchor, 0);
+  installation_state = INSTALL_RUNNING;
+
+  install_log_stream = fopen(install_log_path, "ab");
+  if (install_log_stream == nullptr) {
+    install_error_box("Log file \"%s\" open failed! Installation aborted!", install_log_path);
+    exit(1);
+  }
+  install_log_printf("[%s]\r\n<Version>,%s\r\n<Start>\r\n", product_name ? product_name : "",
+                     product_version ? product_version : "");
+
+  create_install_drive_root();
+  make_install_drive_root_current();
+  extract_selected_packages();
+
+  if (failure_kind == FAILURE_ERROR_REPORTED)
+    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Error unpacking files, Installer may be corrupt!", setup_title, 0,
+                  MB_OK | MB_ERROR | MB_SYSTEMMODAL | MB_MOVEABLE);
+  else if (installation_state == INSTALL_ABORTED)
+    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "User aborted installation!", setup_title, 0,
+                  MB_OK | MB_ERROR | MB_SYSTEMMODAL | MB_MOVEABLE);
+  if (installation_state != INSTALL_ABORTED) installation_state = INSTALL_COMPLETED;
+
+  create_expanded_dir("%BOOTDRIVE%:\\OS2\\DRIVERS\\VORTANE\\CONFIG\\MODES");
+  create_expanded_dir("%BOOTDRIVE%:\\OS2\\DRIVERS\\VORTANE\\CONFIG\\OPTIONS");
+
+  char* disk_dir = expand_variables("%USERPATH%\\disk");
+  DosSetDefaultDisk(toupper((unsigned char)disk_dir[0]) - 'A' + 1);
+  DosSetCurrentDir(disk_dir);
+  free(disk_dir);
+
+  DosCopy(config_sys_path, config_sys_backup_path, DCPY_EXISTING);
+
+  if (activate_driver_flag && installation_state == INSTALL_COMPLETED) {
+    char* parameters = expand_variables("/c %USERPATH%\\disk\\setup.cmd qvx ");
+    run_setup_session(parameters);
+    free(parameters);
+  }
+
+  WinSendMsg(current_page_window, WM_USER + 1, 0, 0);
+  WinDestroyMsgQueue(queue);
+  WinTerminate(anchor);
+}
+
+// The number of lines up to and including the version line of the last section of this
+// product and version, or 0 when there is none.
+static int find_last_section(FILE* log, char* line) {
+  const char* name = product_name ? product_name : "";
+  const char* version = product_version ? product_version : "";
+  int lines_read = 0, section_end = 0;
+  while (fgets(line, LOG_LINE_BUFFER, log) != nullptr) {
+    lines_read++;
+    if (line[0] != '[' || strstr(line, name) == nullptr || feof(log)) continue;
+    if (fgets(line, LOG_LINE_BUFFER, log) == nullptr) break;
+    lines_read++;
+    if (strstr(line, "<Version>") != nullptr && strstr(line, version) != nullptr) section_end = lines_read;
+  }
+  return section_end;
+}
+
+void remove_copied_files() {
+  install_log_closed_flag = 1;
+  FILE* log = fopen(install_log_path, "rb");
+  if (log == nullptr) return;
+
+  char* line = (char*)malloc(LOG_LINE_BUFFER);
+  int section_end = find_last_section(log, line);
+  if (section_end > 0) {
+    rewind(log);
+    for (int i = 0; i < section_end && fgets(line, LOG_LINE_BUFFER, log) != nullptr; i++) {
+    }
+    while (fgets(line, LOG_LINE_BUFFER, log) != nullptr) {
+      if (strstr(line, "<FileInst>") != nullptr) {
+        char* comma = strchr(line, ',');
+        char* path = comma ? comma + 1 : line + strlen(line);
+        size_t length = strlen(path);
+        for (int cut = 0; cut < 2 && length > 0 && (path[length - 1] == '\r' || path[length - 1] == '\n'); cut++)
+          path[--length] = '\0';
+        remove(path);
+        files_done--;
+        WinSendMsg(current_page_window, WM_USER, 0, 0);
+      } else if (strstr(line, "<End>") != nullptr) {
+        break;
+      }
+    }
+  }
+  fclose(log);
+  free(line);
+}
