@@ -1,14 +1,14 @@
-// Product headers first: platform/crt.h defines names that system headers define too.
-#include "tools/qvxpack/payload_writer.h"
-#include "core/payload.h"
-#include "core/state.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+// Product headers last: platform/crt.h maps C runtime names with macros.
+#include "tools/qvxpack/payload_writer.h"
+#include "core/payload.h"
+#include "core/state.h"
 
 namespace {
 

@@ -1,15 +1,16 @@
 // Start-up services against the test program's machine (boot drive D, 14 free
 // megabytes on D, 123456789 on C; see test_environment.cpp).
-// Product headers first: platform/crt.h defines names that system headers define too.
-#include "core/startup.h"
-#include "core/state.h"
-#include "core/variables.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+// Product headers last: platform/crt.h maps C runtime names with macros.
+#include "core/startup.h"
+#include "core/state.h"
+#include "core/variables.h"
 
 namespace {
 

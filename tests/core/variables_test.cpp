@@ -1,13 +1,13 @@
-// Product headers first: platform/crt.h defines names that system headers define too.
-#include "core/state.h"
-#include "core/variables.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+
+// Product headers last: platform/crt.h maps C runtime names with macros.
+#include "core/state.h"
+#include "core/variables.h"
 
 namespace {
 
