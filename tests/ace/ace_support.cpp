@@ -200,8 +200,8 @@ bytes BitWriter::finish() {
 // holding the symbol, shifted down to the code's length.
 static std::vector<std::uint32_t> codes_for(std::vector<std::uint8_t> lengths, unsigned bits, unsigned n) {
   std::vector<std::uint16_t> table(1u << bits, 0xFFFF);
-  if (!dec_build_table(bits, n, lengths.data(), table.data())) throw std::runtime_error("bad code lengths");
   std::vector<std::uint32_t> codes(lengths.size(), 0xFFFFFFFF);
+  if (!dec_build_table(bits, n, lengths.data(), table.data())) return codes;
   for (unsigned e = table.size(); e-- > 0;)
     if (table[e] != 0xFFFF) codes[table[e]] = e >> (bits - lengths[table[e]]);
   return codes;
@@ -209,8 +209,7 @@ static std::vector<std::uint32_t> codes_for(std::vector<std::uint8_t> lengths, u
 
 // Code lengths go out as differences modulo 15 through a pre-code of sixteen 4-bit codes;
 // symbol 15 (the zero run) is not used.
-void LzWriter::send_lengths(const std::vector<std::uint8_t>& lengths, unsigned largest) {
-  unsigned n = largest;
+void LzWriter::send_lengths(const std::vector<std::uint8_t>& lengths, unsigned n) {
   bits_.put(n, 9);
   bits_.put(0, 4);   // offset
   bits_.put(15, 4);  // fifteen length values
@@ -228,13 +227,14 @@ void LzWriter::send_lengths(const std::vector<std::uint8_t>& lengths, unsigned l
 }
 
 void LzWriter::block_header(const std::vector<std::uint8_t>& main_lengths,
-                            const std::vector<std::uint8_t>& length_lengths, unsigned block_size) {
-  send_lengths(main_lengths, 282);
+                            const std::vector<std::uint8_t>& length_lengths, unsigned block_size,
+                            unsigned main_largest) {
+  send_lengths(main_lengths, main_largest);
   send_lengths(length_lengths, 255);
   bits_.put(block_size, 15);
   main_lengths_ = main_lengths;
   length_lengths_ = length_lengths;
-  main_codes_ = codes_for(main_lengths, DEC_TABLE_BITS, 282);
+  main_codes_ = codes_for(main_lengths, DEC_TABLE_BITS, main_largest);
   length_codes_ = codes_for(length_lengths, DEC_TABLE_BITS, 255);
 }
 
@@ -244,7 +244,7 @@ void LzWriter::flat_block_header(unsigned block_size) {
 
 void LzWriter::put_symbol(const std::vector<std::uint32_t>& codes, const std::vector<std::uint8_t>& lengths,
                           unsigned symbol) {
-  if (lengths[symbol] == 0 || codes[symbol] == 0xFFFFFFFF) throw std::runtime_error("symbol has no code");
+  if (symbol >= lengths.size() || lengths[symbol] == 0 || codes[symbol] == 0xFFFFFFFF) throw std::runtime_error("symbol has no code");
   bits_.put(codes[symbol], lengths[symbol]);
 }
 
@@ -262,12 +262,15 @@ void LzWriter::new_match(std::uint32_t distance, unsigned length) {
   put_symbol(main_codes_, main_lengths_, 260 + e);
   if (e >= 2) bits_.put(d - (1u << (e - 1)), e - 1);
   unsigned base = d <= 255 ? 2 : d <= 8191 ? 3 : 4;
+  if (length < base || length - base > 255) throw std::runtime_error("length out of range for the distance");
   put_symbol(length_codes_, length_lengths_, length - base);
 }
 
 void LzWriter::recent_match(unsigned k, unsigned length) {
+  unsigned base = k <= 1 ? 2 : 3;
+  if (length < base || length - base > 255) throw std::runtime_error("length out of range");
   put_symbol(main_codes_, main_lengths_, 256 + k);
-  put_symbol(length_codes_, length_lengths_, length - (k <= 1 ? 2 : 3));
+  put_symbol(length_codes_, length_lengths_, length - base);
 }
 
 }  // namespace acetest

@@ -90,9 +90,12 @@ class BitWriter {
 // archiver).
 class LzWriter {
  public:
-  // Sends a block header; lengths of 283 main and 256 length symbols (0 = no code).
+  // Sends a block header; lengths of 283 main and 256 length symbols (0 = no code). The
+  // main code sends the lengths of symbols 0..main_largest. Lengths that the decoder
+  // cannot build a table from are sent all the same (the symbols then have no code).
   void block_header(const std::vector<std::uint8_t>& main_lengths,
-                    const std::vector<std::uint8_t>& length_lengths, unsigned block_size);
+                    const std::vector<std::uint8_t>& length_lengths, unsigned block_size,
+                    unsigned main_largest = 282);
   // A block header in which every main symbol has 9 bits and every length symbol 8.
   void flat_block_header(unsigned block_size);
   void literal(unsigned byte);
