@@ -1,8 +1,6 @@
 // Character devices: OEMHLP$ with its PCI BIOS services and \DEV\DOS$ with its restart
 // request. The restart is recorded in the machine directory and ends the process as a
 // restarting machine would; the host is never restarted.
-#include "platform/device.h"
-
 #include <strings.h>
 
 #include <cstdio>
@@ -109,35 +107,29 @@ APIRET oemhlp_ioctl(const OpenDevice& open, ULONG function, PVOID params, ULONG 
 }
 
 }  // namespace
+}  // namespace os2
 
-bool is_device_name(const char* name) { return device_of(name).has_value(); }
-
-APIRET device_open(const char* name, HFILE* handle) {
-  auto device = device_of(name);
-  if (!device || handle == nullptr) return ERROR_FILE_NOT_FOUND;
-  OpenDevice open{*device, nullptr};
-  if (*device == Device::oemhlp) {
-    auto bus = load_pci_bus();
-    if (!bus) return ERROR_FILE_NOT_FOUND;
-    open.bus = std::make_shared<const PciBus>(std::move(*bus));
+APIRET DosOpen(PCSZ name, PHFILE handle, PULONG action, ULONG size, ULONG attributes,
+               ULONG open_flags, ULONG open_mode, PVOID extended_attributes) {
+  auto device = os2::device_of(name);
+  if (!device || handle == nullptr) return ERROR_OPEN_FAILED;
+  os2::OpenDevice open{*device, nullptr};
+  if (*device == os2::Device::oemhlp) {
+    auto bus = os2::load_pci_bus();
+    if (!bus) return ERROR_OPEN_FAILED;
+    open.bus = std::make_shared<const os2::PciBus>(std::move(*bus));
   }
-  std::lock_guard<std::mutex> lock(devices_mutex);
-  *handle = next_handle++;
-  open_devices.emplace(*handle, open);
+  std::lock_guard<std::mutex> lock(os2::devices_mutex);
+  *handle = os2::next_handle++;
+  os2::open_devices.emplace(*handle, open);
+  if (action != nullptr) *action = FILE_EXISTED;
   return NO_ERROR;
 }
 
-bool is_device_handle(HFILE handle) {
-  std::lock_guard<std::mutex> lock(devices_mutex);
-  return open_devices.count(handle) != 0;
+APIRET DosClose(HFILE handle) {
+  std::lock_guard<std::mutex> lock(os2::devices_mutex);
+  return os2::open_devices.erase(handle) ? NO_ERROR : ERROR_INVALID_HANDLE;
 }
-
-APIRET device_close(HFILE handle) {
-  std::lock_guard<std::mutex> lock(devices_mutex);
-  return open_devices.erase(handle) ? NO_ERROR : ERROR_INVALID_HANDLE;
-}
-
-}  // namespace os2
 
 APIRET DosDevIOCtl(HFILE device, ULONG category, ULONG function, PVOID params, ULONG params_max,
                    PULONG params_len, PVOID data, ULONG data_max, PULONG data_len) {

@@ -1,0 +1,29 @@
+// The destination page: a drive list of drives with room for the product, a container
+// of the subdirectories of the browse path, and the entry field with the directory
+// that the installation will use.
+#pragma once
+
+#include "platform/os2.h"
+
+enum { BROWSE_PATH_SIZE = 400, MAX_LISTED_DRIVES = 24, MIN_DRIVE_FREE_MB = 15 };
+
+// The directory whose subdirectories the container lists; kept for the whole run.
+extern char browse_path[BROWSE_PATH_SIZE];
+// The drive number (1 = A) of each item of the drive list, in list order.
+extern int drive_number_table[MAX_LISTED_DRIVES];
+
+// A record of the directory container: the standard record and the installer's own
+// two fields.
+struct DirectoryRecord {
+  RECORDCORE core;
+  HPOINTER icon;
+  PSZ name;
+};
+
+void setup_directory_container(HWND container);
+void fill_directory_container(HWND container);
+
+// The three points at which the wizard hands the page to this part.
+void destination_page_init(HWND page);
+void destination_drive_change(HWND page);
+void destination_activate(HWND page, PNOTIFYRECORDENTER activation);
