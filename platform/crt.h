@@ -26,9 +26,11 @@
 #ifndef O_BINARY
 #define O_BINARY 0x0000  // no text translation ever happens on this host
 #endif
+#ifndef S_IREAD
 #define S_IREAD 0400
 #define S_IWRITE 0200
 #define S_IEXEC 0100
+#endif
 
 FILE* os2_fopen(const char* path, const char* mode);
 int os2_remove(const char* path);
@@ -45,6 +47,9 @@ int os2_close(int handle);
 // id, or -1 when no thread could be started.
 int _beginthread(void (*start)(void*), void* stack, unsigned stack_size, void* arg);
 
+// The platform's own files implement these calls with the host's and define
+// OS2_CRT_NO_MACROS before including this header.
+#ifndef OS2_CRT_NO_MACROS
 #define fopen(path, mode) os2_fopen(path, mode)
 #define remove(path) os2_remove(path)
 #define rename(from, to) os2_rename(from, to)
@@ -55,3 +60,4 @@ int _beginthread(void (*start)(void*), void* stack, unsigned stack_size, void* a
 #define write(handle, buffer, count) os2_write(handle, buffer, count)
 #define read(handle, buffer, count) os2_read(handle, buffer, count)
 #define close(handle) os2_close(handle)
+#endif

@@ -8,6 +8,10 @@
 //   [free_space_mb] C = 14         (optional override of a drive's free space)
 //   [modules]       loaded = QVXPMI.DLL, ...
 //   [pci]           source = sysfs | none | <file of functions>
+//
+// A module of [modules] loaded is a base name ("QVXPMI.DLL": loaded, no file held) or a
+// full OS/2 path ("C:\QVX\QVXPMI.DLL": loaded from that file, which cannot be deleted,
+// renamed or overwritten until DosReplaceModule releases it).
 #pragma once
 
 #include <cstdint>
@@ -50,5 +54,72 @@ std::string current_dir(char letter);
 // Free bytes a drive reports: the [free_space_mb] override or the host's free space.
 // nullopt: unmapped drive or missing host directory.
 std::optional<uint64_t> free_bytes(char letter);
+
+// ---- Path resolution with the reason of a failure (OS/2 error codes).
+
+struct ResolvedPath {
+  char drive = 0;            // 'A'..'Z'
+  std::string host;          // host path below the drive's (real) root
+  std::string os2;           // "C:\OS2\X": on-disk spelling where the names exist
+  bool exists = false;       // the last component exists
+  bool parent_exists = false;  // every component but the last exists and is a directory
+  bool is_root = false;      // the path names the drive's root
+};
+enum : unsigned {
+  RESOLVE_WILDCARDS = 1,  // the last component may hold * and ? (searches)
+};
+// NO_ERROR, ERROR_INVALID_DRIVE (unmapped letter), ERROR_NOT_READY (root missing on the
+// host), ERROR_INVALID_NAME (forbidden characters, UNC form), ERROR_PATH_NOT_FOUND (empty
+// path), ERROR_FILENAME_EXCED_RANGE (over 255 per name or 259 in all) or
+// ERROR_ACCESS_DENIED (a host symbolic link that leads out of the drive, or nowhere).
+unsigned long resolve_path(const char* os2_path, ResolvedPath& out, unsigned flags = 0);
+
+// An OS/2 file name component as OS/2 allows it (no control characters, none of
+// <>|"*?:\/, at most 255 characters); wildcards * and ? pass when allowed.
+bool valid_name(const std::string& name, bool wildcards);
+
+// ---- Process state.
+
+// Sets the current drive (1 = A); ERROR_INVALID_DRIVE for an unmapped one.
+unsigned long set_current_drive(int drive);
+// Makes an existing directory the current directory of its drive.
+unsigned long set_current_dir(const ResolvedPath& dir);
+
+// Hard-error pop-ups (DosError): enabled unless turned off.
+void set_hard_errors(bool enabled);
+bool hard_errors_enabled();
+
+// ---- Loaded modules.
+
+// The handle of a loaded module named by base name ("QVXPMI.DLL" or "QVXPMI") or full
+// path, or 0 when no such module is loaded.
+unsigned long module_handle(const char* name);
+// True when a loaded module holds the file with this full OS/2 path.
+bool module_holds_file(const std::string& full_os2);
+// Releases the file a loaded module holds (the module stays loaded). False when no
+// loaded module holds that file.
+bool release_module_file(const std::string& full_os2);
+
+// ---- Disk space of drives with a [free_space_mb] override.
+// Such a drive has exactly that much room in this process: data written through the
+// layer counts against it and files deleted or truncated through it give room back.
+
+// Takes up to `bytes` of room on a drive; returns how much was granted (all of it on a
+// drive without an override).
+uint64_t take_space(char letter, uint64_t bytes);
+// Gives room back (space freed, or a grant that was not used).
+void give_space(char letter, uint64_t bytes);
+// Writes to a host descriptor of a file on a drive, charging the growth of the file.
+// Returns the bytes written or -1 (errno set). A write that does not fit writes what
+// fits and sets `disk_full`.
+long write_charged(int fd, char letter, const void* data, unsigned long count, bool& disk_full);
+
+// ---- Tests.
+
+// Re-points the layer at another machine directory inside one process and resets all
+// process state (current drive and directories, hard-error mode, modules, searches,
+// disk-space accounting). The machine is loaded (and provisioned) on next use; an
+// empty `dir` takes OS2_MACHINE (or ./os2-machine) again.
+void use_machine_for_tests(const std::string& dir);
 
 }  // namespace os2

@@ -1,0 +1,195 @@
+// OS/2 paths on the emulated machine: drive letters, backslashes (and slashes), the
+// current directory of each drive, case-insensitive and case-preserving lookup, and the
+// sandbox rule: a resolved path never leaves its drive's root, not through "..", not
+// through a host symbolic link.
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/machine.h"
+#include "platform/machine_state.h"
+#include "platform/os2/types.h"
+
+namespace os2 {
+namespace {
+
+const size_t max_component = 255;  // QSV_MAX_COMP_LENGTH
+const size_t max_path = 259;       // QSV_MAX_PATH_LENGTH less its terminator
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+bool has_wildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+
+bool inside(const std::string& root, const std::string& path) {
+  if (root == "/") return true;
+  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                          path[root.size()] == '/');
+}
+
+// The entry of `dir` that is `name` without regard to case; exact spelling first.
+std::optional<std::string> lookup(const std::string& dir, const std::string& name) {
+  struct stat st;
+  if (::lstat((dir + "/" + name).c_str(), &st) == 0) return name;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return std::nullopt;
+  std::optional<std::string> found;
+  while (dirent* e = ::readdir(d)) {
+    if (strcasecmp(e->d_name, name.c_str()) == 0 && std::strcmp(e->d_name, ".") != 0 &&
+        std::strcmp(e->d_name, "..") != 0) {
+      found = e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+bool is_dir(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+bool valid_name(const std::string& name, bool wildcards) {
+  if (name.empty() || name.size() > max_component) return false;
+  for (unsigned char c : name) {
+    if (c < 0x20 || std::strchr("<>|\":\\/", c) != nullptr) return false;
+    if (!wildcards && (c == '*' || c == '?')) return false;
+  }
+  return true;
+}
+
+namespace detail {
+
+unsigned long split_os2_path(const char* path, char default_drive, const std::vector<std::string>& cwd,
+                             char& drive, std::vector<std::string>& names, unsigned flags) {
+  if (path == nullptr || *path == '\0') return ERROR_PATH_NOT_FOUND;
+  for (const char* p = path; *p; ++p)
+    if (static_cast<unsigned char>(*p) < 0x20) return ERROR_INVALID_NAME;
+  const char* rest = path;
+  drive = static_cast<char>(std::toupper(static_cast<unsigned char>(default_drive)));
+  if (path[0] != '\0' && path[1] == ':') {
+    if (!std::isalpha(static_cast<unsigned char>(path[0]))) return ERROR_INVALID_DRIVE;
+    drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    rest = path + 2;
+  } else if (is_separator(path[0]) && is_separator(path[1])) {
+    return ERROR_INVALID_NAME;  // \\server\share: there is no network here
+  }
+  names.clear();
+  if (!is_separator(*rest)) names = cwd;
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char* p = rest;; ++p) {
+    if (*p == '\0' || is_separator(*p)) {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+      if (*p == '\0') break;
+    } else {
+      part += *p;
+    }
+  }
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& name = parts[i];
+    if (name == ".") continue;
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+      continue;
+    }
+    if (name.size() > max_component) return ERROR_FILENAME_EXCED_RANGE;
+    bool last = i + 1 == parts.size();
+    if (!valid_name(name, last && (flags & RESOLVE_WILDCARDS))) return ERROR_INVALID_NAME;
+    names.push_back(name);
+  }
+  size_t length = 3;
+  for (const auto& name : names) length += name.size() + 1;
+  if (length - (names.empty() ? 0 : 1) > max_path) return ERROR_FILENAME_EXCED_RANGE;
+  return NO_ERROR;
+}
+
+}  // namespace detail
+
+unsigned long resolve_path(const char* os2_path, ResolvedPath& out, unsigned flags) {
+  out = ResolvedPath{};
+  std::string root;
+  std::vector<std::string> names;
+  char drive;
+  {
+    std::lock_guard<std::mutex> lock(detail::machine_mutex());
+    detail::Machine& m = detail::machine();
+    char letter = static_cast<char>('A' + m.current_drive - 1);
+    if (os2_path != nullptr && os2_path[0] != '\0' && os2_path[1] == ':' &&
+        std::isalpha(static_cast<unsigned char>(os2_path[0])))
+      letter = static_cast<char>(std::toupper(static_cast<unsigned char>(os2_path[0])));
+    const auto& d = m.drives[letter - 'A'];
+    static const std::vector<std::string> none;
+    APIRET rc = detail::split_os2_path(os2_path, letter, d ? d->cwd : none, drive, names, flags);
+    if (rc != NO_ERROR) return rc;
+    if (!d) return ERROR_INVALID_DRIVE;
+    root = d->root;
+  }
+  char real[PATH_MAX];
+  if (::realpath(root.c_str(), real) == nullptr || !is_dir(real)) return ERROR_NOT_READY;
+  const std::string real_root = real;
+
+  std::string cur = real_root;
+  bool found = true, dirs_ok = true;
+  for (size_t i = 0; i < names.size(); ++i) {
+    bool last = i + 1 == names.size();
+    if (!found || (last && (flags & RESOLVE_WILDCARDS) && has_wildcard(names[i]))) {
+      if (!last) dirs_ok = false;
+      found = false;
+      cur += "/" + names[i];
+      continue;
+    }
+    auto actual = lookup(cur, names[i]);
+    if (!actual) {
+      found = false;
+      if (!last) dirs_ok = false;
+      cur += "/" + names[i];
+      continue;
+    }
+    names[i] = *actual;
+    std::string next = cur + "/" + *actual;
+    struct stat st;
+    if (::lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      // A link may lead anywhere: follow it only when its end is inside the drive.
+      if (::realpath(next.c_str(), real) == nullptr || !inside(real_root, real)) return ERROR_ACCESS_DENIED;
+      next = real;
+    }
+    if (!last && !is_dir(next)) {
+      found = false;
+      dirs_ok = false;
+    }
+    cur = next;
+  }
+
+  out.drive = drive;
+  out.host = cur;
+  out.os2 = std::string(1, drive) + ":";
+  for (const auto& name : names) out.os2 += "\\" + name;
+  if (names.empty()) out.os2 += "\\";
+  out.exists = found;
+  out.parent_exists = dirs_ok;
+  out.is_root = names.empty();
+  return NO_ERROR;
+}
+
+std::optional<std::string> host_path(const char* os2_path) {
+  ResolvedPath r;
+  if (resolve_path(os2_path, r) != NO_ERROR) return std::nullopt;
+  return r.host;
+}
+
+std::optional<std::string> full_os2_path(const char* os2_path) {
+  ResolvedPath r;
+  if (resolve_path(os2_path, r) != NO_ERROR) return std::nullopt;
+  return r.os2;
+}
+
+}  // namespace os2
