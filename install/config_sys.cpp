@@ -7,6 +7,7 @@
 #include "install/config_sys.h"
 #include "install/install_log.h"
 #include "install/text_case.h"
+#include "platform/os2.h"
 #include "platform/crt.h"
 
 enum { CONFIG_READ_BUFFER = 8196 };
@@ -178,7 +179,9 @@ static void temporary_name(const char* path, char* out, size_t size) {
 
 int write_config_sys(const char* path) {
   // A read-only CONFIG.SYS stays as it is: deleting it would fail on OS/2.
-  if (access(path, 0) == 0 && access(path, 2) != 0) {
+  FILESTATUS3 status;
+  if (DosQueryPathInfo(path, FIL_STANDARD, &status, sizeof status) == NO_ERROR &&
+      (status.attrFile & FILE_READONLY) != 0) {
     free_line_list();
     return 1;
   }
