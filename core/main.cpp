@@ -3,6 +3,7 @@
 #include "core/payload.h"
 #include "core/startup.h"
 #include "core/state.h"
+#include "wizard/wizard.h"
 #include "platform/os2.h"
 #include "platform/crt.h"
 
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
   current_page_index = -1;
   ULONG result;
   do {
-    result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, WinDefDlgProc, NULLHANDLE,
+    result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, wizard_dialog_proc, NULLHANDLE,
                        ULONG(int(FIRST_PAGE_DIALOG) + current_page_index), nullptr);
   } while (result != 1 && result != DID_ERROR);
 
