@@ -1,7 +1,7 @@
 // CONFIG.SYS editing: the file is read into a line list, the add, SET and list rules of
 // the setup header are applied in that order, every change is logged, and the list is
-// written back. The new contents replace the old file in one step (a file written
-// beside it, then renamed over it), so the machine never lacks a complete CONFIG.SYS.
+// written back. The new contents are written to a file beside CONFIG.SYS first and
+// replace it in one step, so the machine never lacks a complete CONFIG.SYS.
 #include "core/state.h"
 #include "core/variables.h"
 #include "install/config_sys.h"
@@ -199,12 +199,11 @@ int write_config_sys(const char* path) {
   free_line_list();
   if (fclose(file) != 0) written = false;
 
-  // Only a complete new file replaces the old one.
-  if (!written || rename(temporary, path) != 0) {
-    remove(temporary);
-    return 1;
-  }
-  return 0;
+  // Only a complete new file replaces the old one, and in one step: DosCopy puts a
+  // replaced target in place only when it is whole.
+  int result = written && DosCopy(temporary, path, DCPY_EXISTING) == NO_ERROR ? 0 : 1;
+  remove(temporary);
+  return result;
 }
 
 // Splits a field into its comma-separated items (in place in `copy`); returns the count.

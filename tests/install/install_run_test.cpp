@@ -1,0 +1,93 @@
+// Whole installations on fresh machines, driven through install_thread in a child
+// process: payloads built with the archive writer, then the install log, the files with
+// their stamps and attributes, CONFIG.SYS and its backup, the Workplace Shell store and
+// the setup session's effect, checked against what the installer must produce.
+#include "install_fixture.h"
+
+using namespace enginetest;
+
+namespace {
+
+TEST_F(InstallRun, TwoPackagesInstallWithLogStampsConfigSysWpsAndSetupSession) {
+  provision();
+  ProductFiles f;
+  build(product_fields(), product_packages(f));
+  ChildResult r = run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(outcome(r), "progress=6 state=3 failure=0");  // one progress message per entry
+
+  EXPECT_EQ(log(), (lines{
+                       "[Lumetra Quorvix]",
+                       "<Version>,7.0",
+                       "<Start>",
+                       "<NewDir>,C:\\QVXDATA",
+                       "<NewDir>,C:\\QVXDATA\\MODES",
+                       "<FileInst>,C:\\QVXDATA\\MODES\\GRAPHICS.QVD",
+                       "<FileInst>,C:\\readme.txt",
+                       "<NewDir>,D:\\PRODUCTS",
+                       "<NewDir>,D:\\PRODUCTS\\QVX",
+                       "<NewDir>,D:\\PRODUCTS\\QVX\\disk",
+                       "<FileInst>,D:\\PRODUCTS\\QVX\\disk\\setup.cmd",
+                       "<FileInst>,D:\\PRODUCTS\\QVX\\QVXPMI.DLL",
+                       "<NewDir>,D:\\PRODUCTS\\QVX\\empty",
+                       "<NewDir>,D:\\PRODUCTS\\QVX\\docs",
+                       "<FileInst>,D:\\PRODUCTS\\QVX\\docs\\guide.txt",
+                       "<WPSFolderAdd>,Lumetra Quorvix,,<WP_DESKTOP>,<QVX_FOLDER>,OPEN=NO;",
+                       "<WPSProgramAdd>,Setup,D:\\PRODUCTS\\QVX\\disk\\setup.cmd,,<QVX_FOLDER>,<QVX_SETUP>,",
+                       "<WPSShadowAdd>,Guide,D:\\PRODUCTS\\QVX\\docs\\guide.txt,<QVX_FOLDER>,<QVX_GUIDE>",
+                       "<WPSObjectAdd>,Lumetra Web,WPUrl,<QVX_FOLDER>,<QVX_WEB>,URL=http://lumetra.invalid/;",
+                       "<CFRemLine>,C:\\CONFIG.SYS,DEVICE=C:\\OS2\\BOOT\\qvx.sys",
+                       "<CFAddLine>,C:\\CONFIG.SYS,DEVICE=C:\\OS2\\BOOT\\QVX.SYS",
+                       "<CFRemLine>,C:\\CONFIG.SYS,SET QVX_HOME=C:\\OLD",
+                       "<CFAddLine>,C:\\CONFIG.SYS,SET QVX_HOME=D:\\PRODUCTS\\QVX",
+                       "<CFRemLine>,C:\\CONFIG.SYS,LIBPATH=.;C:\\OS2\\DLL;",
+                       "<CFAddLine>,C:\\CONFIG.SYS,LIBPATH=.;C:\\OS2\\DLL;D:\\PRODUCTS\\QVX\\DLL;",
+                       "<End>",
+                   }));
+
+  // Contents, and the archived stamp as write and access time; archived attributes
+  // (read-only on readme.txt) are not applied.
+  struct Expect {
+    fs::path file;
+    std::string data;
+    std::uint32_t stamp;
+  } files[] = {{c("QVXDATA/MODES/GRAPHICS.QVD"), f.graphics, stamp_a},
+               {c("readme.txt"), f.readme, stamp_b},
+               {d("PRODUCTS/QVX/disk/setup.cmd"), setup_cmd, stamp_b},
+               {d("PRODUCTS/QVX/QVXPMI.DLL"), f.dll, stamp_c},
+               {d("PRODUCTS/QVX/docs/guide.txt"), f.guide, stamp_a}};
+  for (const Expect& e : files) {
+    SCOPED_TRACE(e.file.string());
+    EXPECT_EQ(read_file(e.file), e.data);
+    struct stat st;
+    ASSERT_EQ(::stat(e.file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, host_time(e.stamp));
+    EXPECT_EQ(st.st_atime, host_time(e.stamp));
+    EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+  }
+  EXPECT_TRUE(fs::is_directory(d("PRODUCTS/QVX/empty")));
+
+  EXPECT_EQ(read_file(c("CONFIG.SYS")),
+            "LIBPATH=.;C:\\OS2\\DLL;D:\\PRODUCTS\\QVX\\DLL;\r\nSET QVX_HOME=D:\\PRODUCTS\\QVX\r\n"
+            "DEVICE=C:\\OS2\\BOOT\\QVX.SYS\r\n");
+  EXPECT_EQ(read_file(c("CONFIG.QVX")), config_before);
+
+  // The setup command file ran in the disk directory with its argument, invisibly.
+  EXPECT_EQ(read_file(d("PRODUCTS/QVX/disk/setup-ran.txt")), "mode=qvx \n");
+  EXPECT_EQ(r.out.find("activating the driver"), std::string::npos);
+  EXPECT_EQ(r.err.find("activating the driver"), std::string::npos);
+
+  std::string store = read_file(c("OS2/WPSOBJ.TXT"));
+  for (const char* line : {"class = WPFolder\ntitle = Lumetra Quorvix\nlocation = <WP_DESKTOP>\n"
+                           "objectid = <QVX_FOLDER>\nsetup = ;OBJECTID=<QVX_FOLDER>;OPEN=NO;\n",
+                           "class = WPProgram\ntitle = Setup\nlocation = <QVX_FOLDER>\nobjectid = <QVX_SETUP>\n"
+                           "setup = EXENAME=D:\\PRODUCTS\\QVX\\disk\\setup.cmd;OBJECTID=<QVX_SETUP>\n",
+                           "class = WPShadow\ntitle = Guide\nlocation = <QVX_FOLDER>\nobjectid = <QVX_GUIDE>\n"
+                           "setup = SHADOWID=D:\\PRODUCTS\\QVX\\docs\\guide.txt;OBJECTID=<QVX_GUIDE>;\n",
+                           "class = WPUrl\ntitle = Lumetra Web\nlocation = <QVX_FOLDER>\nobjectid = <QVX_WEB>\n"
+                           "setup = OBJECTID=<QVX_WEB>;URL=http://lumetra.invalid/;\n"})
+    EXPECT_NE(store.find(line), std::string::npos) << line << "\nin:\n" << store;
+  EXPECT_TRUE(message_boxes(r).empty()) << r.err;
+}
+
+}  // namespace
