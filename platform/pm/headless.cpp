@@ -1,0 +1,289 @@
+// The headless back end: nothing is drawn; a user (the script of OS2_PM_SCRIPT, or a
+// test) acts on the topmost window whenever the program waits for input. The program
+// waits for input when every PM thread waits with nothing to do, no other thread of the
+// process runs and no child process (a command session) is alive.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/pm/backend.h"
+#include "platform/pm/msgbox.h"
+#include "platform/pm/screen.h"
+#include "platform/pm/test_driver.h"
+#include "platform/pm/user_input.h"
+#include "platform/pm/user_script.h"
+
+namespace pm {
+
+namespace {
+
+// Exit codes of a headless run that the user script cannot carry on.
+constexpr int EXIT_NO_ACTION = 90;     // the script has no action for the window on screen
+constexpr int EXIT_DISAGREE = 91;      // the script's action does not fit the screen
+constexpr int EXIT_BAD_SCRIPT = 92;    // the script cannot be read or parsed
+
+struct User {
+  std::mutex m;
+  std::vector<ScriptStep> steps;
+  size_t next = 0;
+  std::function<bool(HWND)> code;  // a test's user instead of the script
+  bool exit_on_failure = true;     // a run ends; a test records the failure
+  std::string failure;
+};
+
+User& the_user() {
+  static User u;
+  return u;
+}
+
+// Threads other than the caller all sleep, and no child process is alive.
+bool host_quiet() {
+  DIR* dir = opendir("/proc/self/task");
+  if (!dir) return true;
+  pid_t self = static_cast<pid_t>(gettid());
+  bool quiet = true;
+  while (dirent* e = readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    std::string base = std::string("/proc/self/task/") + e->d_name;
+    if (std::atoi(e->d_name) == self) continue;
+    std::ifstream stat(base + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    size_t paren = text.rfind(')');
+    if (paren != std::string::npos && paren + 2 < text.size()) {
+      char state = text[paren + 2];
+      if (state != 'S' && state != 'T' && state != 't') quiet = false;
+    }
+    std::ifstream children(base + "/children");
+    std::string kids((std::istreambuf_iterator<char>(children)), {});
+    if (kids.find_first_not_of(" \n") != std::string::npos) quiet = false;
+    if (!quiet) break;
+  }
+  closedir(dir);
+  return quiet;
+}
+
+std::string describe(const View& v) {
+  if (v.kind == Kind::MessageBox) return "message box \"" + escape_text(v.text) + "\"";
+  if (v.is_dialog) return "dialog " + std::to_string(v.template_id) + " \"" + escape_text(v.text) + "\"";
+  return "window \"" + escape_text(v.text) + "\"";
+}
+
+// Ends every dialog and message box so that a failed test's code returns.
+void unwind(const View& top) {
+  if (top.kind == Kind::MessageBox) {
+    post_input(top.hwnd, [h = top.hwnd] {
+      std::lock_guard guard(lock());
+      if (Window* w = find(h)) {
+        w->answer = MBID_ERROR;
+        w->dismissed = true;
+      }
+    });
+  } else if (top.is_dialog) {
+    WinDismissDlg(top.hwnd, DID_ERROR);
+  } else {
+    user::close(top.hwnd);
+  }
+}
+
+void fail(User& u, int code, const std::string& message, const View& top) {
+  transcript("[Headless] " + message);
+  if (u.exit_on_failure) {
+    std::fflush(nullptr);
+    _exit(code);
+  }
+  if (u.failure.empty()) u.failure = message;
+  unwind(top);
+}
+
+std::string perform(const ScriptStep& s, HWND top) {
+  if (s.action == "press") return user::press(top, s.control);
+  if (s.action == "check") return user::check(top, s.control, true);
+  if (s.action == "uncheck") return user::check(top, s.control, false);
+  if (s.action == "select") {
+    bool index = !s.argument.empty() && s.argument.find_first_not_of("0123456789") == std::string::npos;
+    return index ? user::select(top, s.control, std::stoi(s.argument))
+                 : user::select_matching(top, s.control, s.argument);
+  }
+  if (s.action == "type") return user::type(top, s.control, s.argument);
+  if (s.action == "activate") return user::activate(top, s.control, s.argument);
+  if (s.action == "close") return user::close(top);
+  return "unknown action";
+}
+
+bool step_fits(const ScriptStep& s, const View& top) {
+  switch (s.target) {
+    case ScriptStep::Target::MessageBox:
+      return top.kind == Kind::MessageBox && (s.pattern.empty() || user::matches(s.pattern, top.text));
+    case ScriptStep::Target::Dialog:
+      return top.is_dialog && top.template_id == s.dialog;
+    case ScriptStep::Target::Window:
+      return top.kind == Kind::Frame && !top.is_dialog && user::matches(s.pattern, top.text);
+  }
+  return false;
+}
+
+// One decision of the user about the window on top (the user's lock held).
+void act(User& u, const View& top) {
+  if (!u.failure.empty()) {
+    unwind(top);
+    return;
+  }
+  if (u.code) {
+    if (!u.code(top.hwnd)) fail(u, EXIT_NO_ACTION, "no action for " + describe(top), top);
+    return;
+  }
+  const ScriptStep* step = u.next < u.steps.size() ? &u.steps[u.next] : nullptr;
+  if (top.kind == Kind::MessageBox) {
+    if (step && step->target == ScriptStep::Target::MessageBox && step_fits(*step, top)) {
+      ++u.next;
+      transcript("[User] " + step->source);
+      std::string why = user::answer(top.hwnd, step->answer);
+      if (!why.empty())
+        fail(u, EXIT_DISAGREE, "user script line " + std::to_string(step->line) + ": " + why, top);
+    } else {
+      user::answer(top.hwnd, top.default_button);  // not in the script: the default button
+    }
+    return;
+  }
+  if (!step) {
+    fail(u, EXIT_NO_ACTION, "no action in the user script for " + describe(top), top);
+    return;
+  }
+  if (!step_fits(*step, top)) {
+    fail(u, EXIT_DISAGREE,
+         "user script line " + std::to_string(step->line) + " (" + step->source + ") does not fit " +
+             describe(top) + " on the screen",
+         top);
+    return;
+  }
+  ++u.next;
+  transcript("[User] " + step->source);
+  std::string why = perform(*step, top.hwnd);
+  if (!why.empty())
+    fail(u, EXIT_DISAGREE, "user script line " + std::to_string(step->line) + " (" + step->source + "): " + why, top);
+}
+
+// The user's thread: looks at the screen whenever the program has settled.
+void user_loop() {
+  uint64_t seen = ~uint64_t{0};
+  int settled = 0;
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    uint64_t gen = 0;
+    if (!system_idle(&gen) || gen != seen) {
+      seen = gen;
+      settled = 0;
+      continue;
+    }
+    // Idle for three looks in a row with nothing happening, and no thread at work.
+    if (++settled < 3 || !host_quiet()) continue;
+    HWND top = top_window();
+    View view;
+    if (!top || !snapshot_window(top, view)) continue;
+    User& u = the_user();
+    std::lock_guard guard(u.m);
+    act(u, view);
+    settled = 0;
+  }
+}
+
+class Headless : public Backend {
+ public:
+  const char* name() const override { return "headless"; }
+  void start() override {
+    static std::once_flag once;
+    std::call_once(once, [] {
+      load_script_from_environment();
+      std::thread(user_loop).detach();
+    });
+  }
+
+ private:
+  static void load_script_from_environment() {
+    const char* path = std::getenv("OS2_PM_SCRIPT");
+    if (!path || !*path) return;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      transcript(std::string("[Headless] cannot read the user script ") + path);
+      std::fflush(nullptr);
+      _exit(EXIT_BAD_SCRIPT);
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::string error;
+    auto steps = parse_script(text, &error);
+    if (!steps) {
+      transcript("[Headless] " + error);
+      std::fflush(nullptr);
+      _exit(EXIT_BAD_SCRIPT);
+    }
+    User& u = the_user();
+    std::lock_guard guard(u.m);
+    u.steps = std::move(*steps);
+  }
+};
+
+void ensure_headless() {
+  Backend* b = backend();
+  if (!b || std::string(b->name()) != "headless") set_backend(make_headless_backend());
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> make_headless_backend() { return std::make_unique<Headless>(); }
+
+namespace test {
+
+void use_script(const std::string& script) {
+  std::string error;
+  auto steps = parse_script(script, &error);
+  {
+    User& u = the_user();
+    std::lock_guard guard(u.m);
+    u.exit_on_failure = false;
+    u.code = nullptr;
+    u.steps = steps ? std::move(*steps) : std::vector<ScriptStep>{};
+    u.next = 0;
+    u.failure = steps ? "" : error;
+  }
+  ensure_headless();
+}
+
+void use_user(std::function<bool(HWND top)> code) {
+  {
+    User& u = the_user();
+    std::lock_guard guard(u.m);
+    u.exit_on_failure = false;
+    u.code = std::move(code);
+    u.steps.clear();
+    u.next = 0;
+    u.failure.clear();
+  }
+  ensure_headless();
+}
+
+std::string failure() {
+  User& u = the_user();
+  std::lock_guard guard(u.m);
+  return u.failure;
+}
+
+void wait_idle() {
+  uint64_t seen = ~uint64_t{0};
+  for (int settled = 0; settled < 3;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    uint64_t gen = 0;
+    if (system_idle(&gen) && gen == seen) ++settled;
+    else settled = 0;
+    seen = gen;
+  }
+}
+
+}  // namespace test
+
+}  // namespace pm
