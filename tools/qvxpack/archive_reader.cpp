@@ -97,6 +97,7 @@ bool walk_archive(std::FILE* stream, long offset, long size, bool decode,
   }
   summary = {};
   package_run run(stream, offset, size);
+  ace_open();
   if (!ace_find_archive()) {
     error = "no ACE archive header found";
     return false;

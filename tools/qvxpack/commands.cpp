@@ -1,0 +1,393 @@
+#include "tools/qvxpack/commands.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tools/qvxpack/ace_archive.h"
+#include "tools/qvxpack/archive_reader.h"
+#include "tools/qvxpack/manifest.h"
+#include "tools/qvxpack/package_tree.h"
+#include "tools/qvxpack/payload_writer.h"
+#include "tools/qvxpack/setup_reader.h"
+
+namespace qvxpack {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool read_whole(const std::string& path, std::vector<unsigned char>& bytes, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = "cannot read " + path;
+    return false;
+  }
+  return true;
+}
+
+std::string format_dos_time(std::uint32_t t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", 1980 + (t >> 25),
+                (t >> 21) & 15, (t >> 16) & 31, (t >> 11) & 31, (t >> 5) & 63, (t & 31) * 2);
+  return text;
+}
+
+// The progress line: rewritten in place on the error stream.
+struct progress_line {
+  command_io& io;
+  std::string label;
+  bool shown = false;
+
+  void update(std::uint64_t done, std::uint64_t total) {
+    if (!io.progress) return;
+    int percent = total == 0 ? 100 : int(done * 100 / total);
+    io.err << "\r" << label << ": " << std::setw(3) << percent << "% (" << done / 1000000
+           << " of " << total / 1000000 << " MB)" << std::flush;
+    shown = true;
+  }
+  ~progress_line() {
+    if (shown) io.err << "\r" << std::string(label.size() + 32, ' ') << "\r" << std::flush;
+  }
+};
+
+// One archive inside a file: the whole file, or one package of an installer.
+struct archive_place {
+  std::string title;
+  long offset = 0;
+  long size = 0;
+  int file_count = -1;  // from the package numbers; -1 for a plain archive
+};
+
+bool find_archives(const std::string& path, const std::vector<unsigned char>& image,
+                   std::vector<archive_place>& places, setup_contents* setup, command_io& io) {
+  static const char signature[] = "**ACE**";
+  bool plain = image.size() >= 14 && std::memcmp(image.data() + 7, signature, 7) == 0;
+  if (plain || !has_setup_header(image)) {
+    places.push_back({path, 0, long(image.size()), -1});
+    return true;
+  }
+  setup_contents contents;
+  std::string error;
+  if (!read_setup(image, contents, error)) {
+    io.err << "qvxpack: " << path << ": " << error << "\n";
+    return false;
+  }
+  for (std::size_t p = 0; p < contents.packages.size(); ++p) {
+    const setup_package& package = contents.packages[p];
+    std::string name = contents.fields.size() > 14 + p ? contents.fields[14 + p] : "";
+    places.push_back({"package " + std::to_string(p) + (name.empty() ? "" : " (" + name + ")"),
+                      package.offset, package.size, package.file_count});
+  }
+  if (setup) *setup = contents;
+  return true;
+}
+
+using file_handle = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+file_handle open_read(const std::string& path) {
+  return file_handle(std::fopen(path.c_str(), "rb"), &std::fclose);
+}
+
+// Walks every archive of the file; `visit` sees each entry. Returns the exit code.
+int walk_file(const std::string& path, int only_package, bool decode, command_io& io,
+              const std::function<void(const archive_place&, const archive_summary&)>& begin,
+              const entry_visitor& visit, setup_contents* setup = nullptr) {
+  std::vector<unsigned char> image;
+  std::string error;
+  if (!read_whole(path, image, error)) {
+    io.err << "qvxpack: " << error << "\n";
+    return exit_bad_input;
+  }
+  std::vector<archive_place> places;
+  if (!find_archives(path, image, places, setup, io)) return exit_bad_input;
+  bool installer = places.empty() || places[0].file_count >= 0;
+  if (only_package >= 0) {
+    if (!installer) {
+      io.err << "qvxpack: -p selects a package of an installer; " << path << " is an archive\n";
+      return exit_bad_input;
+    }
+    if (only_package >= int(places.size())) {
+      io.err << "qvxpack: " << path << " has " << places.size() << " packages; there is no package "
+             << only_package << "\n";
+      return exit_bad_input;
+    }
+    places = {places[std::size_t(only_package)]};
+  }
+  file_handle stream = open_read(path);
+  if (!stream) {
+    io.err << "qvxpack: cannot open " << path << "\n";
+    return exit_bad_input;
+  }
+  int result = exit_ok;
+  for (const archive_place& place : places) {
+    archive_summary summary;
+    bool started = false;
+    auto visit_entry = [&](const entry_info& info, const std::vector<unsigned char>* data,
+                           entry_status status) {
+      if (!started) begin(place, summary), started = true;
+      return visit(info, data, status);
+    };
+    if (!walk_archive(stream.get(), place.offset, place.size, decode, visit_entry, summary, error)) {
+      io.err << "qvxpack: " << place.title << ": " << error << "\n";
+      result = installer ? exit_failed : exit_bad_input;
+      continue;
+    }
+    if (!started) begin(place, summary);
+    if (summary.unread_bytes > 0) {
+      io.err << "qvxpack: " << place.title << ": the last " << summary.unread_bytes
+             << " bytes hold a damaged or truncated header; the installer stops there\n";
+      result = exit_failed;
+    }
+    if (place.file_count >= 0 && place.file_count != summary.file_headers) {
+      io.err << "qvxpack: " << place.title << ": the package numbers give " << place.file_count
+             << " files, the archive holds " << summary.file_headers << "\n";
+      result = exit_failed;
+    }
+  }
+  return result;
+}
+
+std::string size_text(std::uint64_t bytes) {
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(1) << double(bytes) / 1e6 << " MB";
+  return text.str();
+}
+
+// The host path of an entry under `dir`, or an empty path for a name that would leave
+// it: absolute names, drive letters and ".." parts are refused.
+fs::path safe_destination(const fs::path& dir, const std::string& name) {
+  if (name.empty() || name[0] == '\\' || name[0] == '/' || name.find(':') != std::string::npos)
+    return {};
+  fs::path result = dir;
+  std::string part;
+  bool any = false;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    char c = i < name.size() ? name[i] : '\\';
+    if (c != '\\' && c != '/') {
+      part += c;
+      continue;
+    }
+    if (part == "..") return {};
+    if (!part.empty() && part != ".") result /= part, any = true;
+    part.clear();
+  }
+  return any ? result : fs::path();
+}
+
+// No part of the path below `dir` may be a symbolic link: extraction never writes
+// through one.
+bool free_of_links(const fs::path& dir, const fs::path& path) {
+  fs::path walk = dir;
+  for (const fs::path& part : fs::relative(path, dir)) {
+    walk /= part;
+    struct stat info {};
+    if (::lstat(walk.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return false;
+  }
+  return true;
+}
+
+std::time_t host_time(std::uint32_t t) {
+  std::tm local{};
+  local.tm_year = int(80 + (t >> 25));
+  local.tm_mon = int((t >> 21) & 15) - 1;
+  local.tm_mday = int((t >> 16) & 31);
+  local.tm_hour = int((t >> 11) & 31);
+  local.tm_min = int((t >> 5) & 63);
+  local.tm_sec = int(t & 31) * 2;
+  local.tm_isdst = -1;
+  return std::mktime(&local);
+}
+
+bool write_new_file(const fs::path& path, const std::vector<unsigned char>& data,
+                    const entry_info& info, std::string& error) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = errno == EEXIST ? "exists already; not overwritten" : std::strerror(errno);
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n <= 0) {
+      error = std::strerror(errno);
+      ::close(fd);
+      ::unlink(path.c_str());
+      return false;
+    }
+    done += std::size_t(n);
+  }
+  struct timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = host_time(info.dos_time);
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  ::futimens(fd, times);
+  if (info.attributes & attribute_read_only) ::fchmod(fd, 0444);
+  if (::close(fd) != 0) {
+    error = std::strerror(errno);
+    ::unlink(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int run_build(const std::string& stub_path, const std::string& out_path,
+              const std::string& manifest_path, command_io& io) {
+  std::vector<unsigned char> text;
+  std::string error;
+  if (!read_whole(manifest_path, text, error)) {
+    io.err << "qvxpack: " << error << "\n";
+    return exit_bad_input;
+  }
+  manifest m;
+  fs::path base = fs::path(manifest_path).parent_path();
+  if (!parse_manifest(std::string(text.begin(), text.end()), base.empty() ? "." : base.string(), m,
+                      error)) {
+    io.err << "qvxpack: " << manifest_path << ": " << error << "\n";
+    return exit_bad_input;
+  }
+  std::vector<payload_package> packages;
+  for (std::size_t p = 0; p < m.packages.size(); ++p) {
+    const manifest_package& package = m.packages[p];
+    std::vector<archive_entry> entries;
+    if (!collect_entries(package, entries, error)) {
+      io.err << "qvxpack: package " << p << ": " << error << "\n";
+      return exit_bad_input;
+    }
+    archive_options options;
+    options.solid = package.solid;
+    options.level = package.level;
+    options.creation_time = dos_time_from_host(std::time(nullptr));
+    progress_line progress{io, "packing package " + std::to_string(p)};
+    options.progress = [&](std::uint64_t done, std::uint64_t total) { progress.update(done, total); };
+    payload_package out;
+    if (!write_archive(entries, options, out.archive, error)) {
+      io.err << "qvxpack: package " << p << ": " << error << "\n";
+      return exit_bad_input;
+    }
+    if (out.archive.size() > 0x7FFFFFFF) {
+      io.err << "qvxpack: package " << p << ": the archive is over 2 GiB, beyond the installer\n";
+      return exit_bad_input;
+    }
+    std::uint64_t original = 0;
+    for (const archive_entry& entry : entries) original += entry.data.size();
+    out.file_count = int(entries.size());
+    io.out << "package " << p << " (" << package.name << "): " << entries.size() << " entries, "
+           << size_text(original) << " -> " << size_text(out.archive.size())
+           << (package.solid ? ", solid" : "") << ", level " << package.level << "\n";
+    packages.push_back(std::move(out));
+  }
+  if (!write_installer(stub_path, header_fields(m), packages, out_path, error)) {
+    io.err << "qvxpack: " << error << "\n";
+    return exit_bad_input;
+  }
+  io.out << "wrote " << out_path << "\n";
+  return exit_ok;
+}
+
+int run_list(const std::string& path, command_io& io) {
+  setup_contents setup;
+  bool header_shown = false;
+  auto begin = [&](const archive_place& place, const archive_summary& summary) {
+    if (!header_shown && !setup.fields.empty()) {
+      io.out << "setup header\n";
+      for (std::size_t i = 0; i < setup.fields.size(); ++i) {
+        std::string key = i < std::size_t(header_key_count) ? header_keys[i]
+                          : i == 13 ? "package count"
+                                    : "package " + std::to_string(i - 14) + " name";
+        io.out << "  " << std::setw(2) << i << " " << std::left << std::setw(16) << key
+               << std::right << setup.fields[i] << "\n";
+      }
+    }
+    header_shown = true;
+    io.out << place.title << (summary.solid ? " (solid)" : "") << "\n"
+           << "  method  original    packed  date       time      attr  crc       name\n";
+  };
+  auto visit = [&](const entry_info& info, const std::vector<unsigned char>*, entry_status) {
+    char line[96];
+    std::snprintf(line, sizeof line, "  %-6s %9u %9u  %s  %04X  %08X  ",
+                  info.method == 0 ? "stored" : info.method == 1 ? "lz" : "?", info.original_size,
+                  info.packed_size, format_dos_time(info.dos_time).c_str(),
+                  unsigned(info.attributes & 0xFFFF), unsigned(info.data_crc));
+    io.out << line << info.name << ((info.attributes & attribute_directory) ? "\\" : "") << "\n";
+    return true;
+  };
+  return walk_file(path, -1, false, io, begin, visit, &setup);
+}
+
+int run_test(const std::string& path, command_io& io) {
+  int tested = 0, failed = 0;
+  auto begin = [&](const archive_place& place, const archive_summary&) { io.out << place.title << "\n"; };
+  auto visit = [&](const entry_info& info, const std::vector<unsigned char>*, entry_status status) {
+    ++tested;
+    if (status != entry_status::ok) ++failed;
+    io.out << (status == entry_status::ok ? "  ok      " : "  FAILED  ") << info.name;
+    if (status != entry_status::ok) io.out << ": " << status_text(status);
+    io.out << "\n";
+    return true;
+  };
+  int result = walk_file(path, -1, true, io, begin, visit);
+  io.out << tested << " entries tested, " << failed << " failed\n";
+  if (result == exit_ok && failed > 0) result = exit_failed;
+  return result;
+}
+
+int run_extract(const std::string& path, int package, const std::string& dir, command_io& io) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir)) {
+    io.err << "qvxpack: cannot create the directory " << dir << "\n";
+    return exit_bad_input;
+  }
+  fs::path root = fs::canonical(dir, ec);
+  int extracted = 0, failed = 0;
+  auto begin = [&](const archive_place& place, const archive_summary&) { io.out << place.title << "\n"; };
+  auto visit = [&](const entry_info& info, const std::vector<unsigned char>* data, entry_status status) {
+    std::string error;
+    fs::path target = safe_destination(root, info.name);
+    if (target.empty()) {
+      error = "the name leaves the target directory; not extracted";
+    } else if (!free_of_links(root, target)) {
+      error = "a part of the path is a symbolic link; not extracted";
+    } else if (status != entry_status::ok || !data) {
+      error = status_text(status);
+    } else if (info.attributes & attribute_directory) {
+      fs::create_directories(target, ec);
+      if (ec) error = ec.message();
+    } else {
+      fs::create_directories(target.parent_path(), ec);
+      if (ec) error = ec.message();
+      else write_new_file(target, *data, info, error);
+    }
+    if (error.empty()) {
+      ++extracted;
+      io.out << "  " << info.name << "\n";
+    } else {
+      ++failed;
+      io.err << "qvxpack: " << info.name << ": " << error << "\n";
+    }
+    return true;
+  };
+  int result = walk_file(path, package, true, io, begin, visit);
+  io.out << extracted << " entries extracted, " << failed << " failed\n";
+  if (result == exit_ok && failed > 0) result = exit_failed;
+  return result;
+}
+
+}  // namespace qvxpack
