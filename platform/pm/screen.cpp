@@ -54,7 +54,8 @@ struct Canvas {
   LONG height;
   std::vector<std::string> cells;
 
-  Canvas(LONG cx, LONG cy) : cols(int(cx / CELL_CX)), rows(int(cy / CELL_CY)), height(cy) {
+  Canvas(LONG cx, LONG cy)
+      : cols(int((cx + CELL_CX / 2) / CELL_CX)), rows(int((cy + CELL_CY / 2) / CELL_CY)), height(cy) {
     cells.assign(static_cast<size_t>(std::max(rows, 0)), std::string(static_cast<size_t>(std::max(cols, 0)), ' '));
   }
   void put(int col, int row, char c) {
@@ -126,10 +127,10 @@ void draw(Canvas& cv, const View& v) {
     case Kind::Button: {
       ULONG type = v.style & BS_PRIMARYSTYLES;
       if (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX) {
-        cv.text(c0, mid, std::string(v.check ? "[x] " : "[ ] ") + v.text);
+        cv.text(c0, mid, (std::string(v.check ? "[x] " : "[ ] ") + v.text).substr(0, size_t(width)));
       } else if (type == BS_AUTORADIOBUTTON || type == BS_RADIOBUTTON) {
-        cv.text(c0, mid, std::string(v.check ? "(*) " : "( ) ") + v.text);
-      } else {
+        cv.text(c0, mid, (std::string(v.check ? "(*) " : "( ) ") + v.text).substr(0, size_t(width)));
+      } else {  // a push button's label stays whole, centred on the button
         std::string label = (v.enabled ? "[" : "(") + v.text + (v.enabled ? "]" : ")");
         cv.text(c0 + (width - int(label.size())) / 2, mid, label);
       }
