@@ -4,10 +4,10 @@
 #include "ace/dec_state.h"
 
 // Receives the code lengths of symbols 0..largest and builds their table of 11 bits.
-static bool read_code_lengths(unsigned largest, std::uint8_t* lengths, std::uint16_t* table)
+static bool read_code_lengths(unsigned largest, std::uint8_t* lengths, std::uint32_t* table)
 {
     std::memset(lengths, 0, largest + 1);
-    std::memset(table, 0, sizeof(std::uint16_t) << DEC_TABLE_BITS);
+    std::memset(table, 0, sizeof(std::uint32_t) << DEC_TABLE_BITS);
 
     unsigned n = dec_get_bits(9);
     if (n > largest)
@@ -22,8 +22,9 @@ static bool read_code_lengths(unsigned largest, std::uint8_t* lengths, std::uint
     std::uint8_t values[DEC_MAIN_SYMBOLS];
     unsigned j = 0;
     while (j <= n) {
-        unsigned s = table[dec.window >> (32 - DEC_PRECODE_BITS)];
-        dec_consume(dec.precode_lengths[s]);
+        std::uint32_t entry = table[dec_window() >> (32 - DEC_PRECODE_BITS)];
+        unsigned s = entry & 0xFFFF;
+        dec_consume(entry >> 16);
         if (s < values_used) {
             values[j++] = (std::uint8_t)s;
         } else {

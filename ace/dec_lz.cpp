@@ -2,60 +2,80 @@
 // length table, straight into the dictionary; each call copies its bytes out once.
 #include "ace/dec_state.h"
 
-// Copies a match of length bytes from distance back (both within the dictionary).
-static void copy_match(std::uint32_t distance, unsigned length)
+// Copies a match of length bytes from distance back. Byte by byte in increasing order, a
+// distance shorter than the length repeats the last bytes; away from the dictionary's
+// end the same result is reached in 8-byte pieces that never read a byte before it is
+// written, and the up to 7 bytes they write past the match are put back afterwards (they
+// are the oldest bytes of the dictionary, still in reach of the longest distances).
+static inline void copy_match(unsigned char* dict, std::uint32_t mask, std::uint32_t to, std::uint32_t distance,
+                              unsigned length)
 {
-    unsigned char* dict = dec.dictionary;
-    const std::uint32_t mask = dec.dictionary_mask;
-    std::uint32_t to = dec.write_position;
     std::uint32_t from = (to - distance) & mask;
-    dec.write_position = (to + length) & mask;
-
-    if (to + length > mask || from + length > mask) {
-        for (; length > 0; length--) {
-            dict[to] = dict[from];
-            to = (to + 1) & mask;
-            from = (from + 1) & mask;
-        }
+    std::uint32_t gap = (to - from) & mask;
+    if (gap >= 8 && to + length + 8 <= mask && from + length + 8 <= mask) {
+        unsigned char saved[8];
+        std::memcpy(saved, dict + to + length, 8);
+        for (unsigned done = 0; done < length; done += 8)
+            std::memcpy(dict + to + done, dict + from + done, 8);
+        std::memcpy(dict + to + length, saved, 8);
         return;
     }
-    // Byte by byte in increasing order: a distance shorter than the length repeats the
-    // last bytes. The same result is reached faster in chunks that never read a byte
-    // before it is written.
-    std::uint32_t gap = (to - from) & mask;
-    if (gap >= length) {
-        memcpy(dict + to, dict + from, length);
-    } else if (gap >= 8) {
-        unsigned done = 0;
-        for (; done + 8 <= length; done += 8)
-            memcpy(dict + to + done, dict + from + done, 8);
-        for (; done < length; done++)
-            dict[to + done] = dict[from + done];
-    } else if (gap == 1) {
-        memset(dict + to, dict[from], length);
-    } else {
-        for (unsigned k = 0; k < length; k++)
-            dict[to + k] = dict[from + k];
+    if (gap == 1 && to + length <= mask) {
+        std::memset(dict + to, dict[from], length);
+        return;
+    }
+    for (; length > 0; length--) {
+        dict[to] = dict[from];
+        to = (to + 1) & mask;
+        from = (from + 1) & mask;
     }
 }
+
+// The bit reader's registers, kept in locals inside the symbol loop.
+#define LOAD_BITS() (hold = dec.hold, have = dec.have)
+#define STORE_BITS() (dec.hold = hold, dec.have = have)
+#define CONSUME(n)                                                                    \
+    do {                                                                              \
+        hold <<= (n);                                                                 \
+        have -= (n);                                                                  \
+        if (have < 32) {                                                              \
+            hold |= (std::uint64_t)dec_word(dec.next_word) << (32 - have);            \
+            have += 32;                                                               \
+            if (++dec.next_word == DEC_BIT_BUFFER_WORDS)                              \
+                dec_refill_bits();                                                    \
+        }                                                                             \
+    } while (0)
 
 // Decodes symbols until at least target bytes are produced (a last match may overshoot
 // by up to 258) or a block header fails. Returns the bytes produced.
 static unsigned decode_symbols(unsigned target)
 {
+    unsigned char* const dict = dec.dictionary;
+    const std::uint32_t mask = dec.dictionary_mask;
+    std::uint32_t position = dec.write_position;
+    std::uint64_t hold;
+    unsigned have;
+    LOAD_BITS();
     unsigned produced = 0;
+
     while (produced < target) {
-        if (dec.block_counter == 0 && !dec_read_block_header()) {
-            dec.entry_failed = 1;
-            break;
+        if (dec.block_counter == 0) {
+            STORE_BITS();
+            bool ok = dec_read_block_header();
+            LOAD_BITS();
+            if (!ok) {
+                dec.entry_failed = 1;
+                break;
+            }
         }
-        unsigned x = dec.main_table[dec.window >> (32 - DEC_TABLE_BITS)];
-        dec_consume(dec.main_lengths[x]);
+        std::uint32_t entry = dec.main_table[hold >> (64 - DEC_TABLE_BITS)];
+        CONSUME(entry >> 16);
         dec.block_counter--;
+        unsigned x = entry & 0xFFFF;
 
         if (x < 256) {
-            dec.dictionary[dec.write_position] = (unsigned char)x;
-            dec.write_position = (dec.write_position + 1) & dec.dictionary_mask;
+            dict[position] = (unsigned char)x;
+            position = (position + 1) & mask;
             produced++;
             continue;
         }
@@ -63,6 +83,7 @@ static unsigned decode_symbols(unsigned target)
         std::uint32_t distance;
         unsigned base;
         if (x <= 259) {
+            // A recent distance moves to the front; the newer ones move back one place.
             unsigned k = x - 256;
             unsigned index = dec.recent_index;
             distance = dec.recent[(index - k) & 3];
@@ -72,20 +93,25 @@ static unsigned decode_symbols(unsigned target)
             base = k <= 1 ? 2 : 3;
         } else {
             unsigned e = x - 260;
-            if (e <= 1)
+            if (e <= 1) {
                 distance = e;
-            else
-                distance = (1u << (e - 1)) + dec_get_bits(e - 1);
+            } else {
+                distance = (1u << (e - 1)) + (std::uint32_t)(hold >> (64 - (e - 1)));
+                CONSUME(e - 1);
+            }
             dec.recent_index = (dec.recent_index + 1) & 3;
             dec.recent[dec.recent_index] = distance;
             base = distance <= 255 ? 2 : distance <= 8191 ? 3 : 4;
         }
-        unsigned l = dec.length_table[dec.window >> (32 - DEC_TABLE_BITS)];
-        dec_consume(dec.length_lengths[l]);
-        unsigned length = l + base;
-        copy_match(distance + 1, length);
+        std::uint32_t length_entry = dec.length_table[hold >> (64 - DEC_TABLE_BITS)];
+        CONSUME(length_entry >> 16);
+        unsigned length = (length_entry & 0xFFFF) + base;
+        copy_match(dict, mask, position, distance + 1, length);
+        position = (position + length) & mask;
         produced += length;
     }
+    STORE_BITS();
+    dec.write_position = position;
     return produced;
 }
 
@@ -109,10 +135,10 @@ unsigned dec_lz_block(unsigned char* buffer, unsigned capacity)
     std::uint32_t size = dec.dictionary_mask + 1;
     unsigned first = size - block_start;
     if (first >= out) {
-        memcpy(buffer, dec.dictionary + block_start, out);
+        std::memcpy(buffer, dec.dictionary + block_start, out);
     } else {
-        memcpy(buffer, dec.dictionary + block_start, first);
-        memcpy(buffer + first, dec.dictionary, out - first);
+        std::memcpy(buffer, dec.dictionary + block_start, first);
+        std::memcpy(buffer + first, dec.dictionary, out - first);
     }
     dec.remaining -= (std::int32_t)produced;
     return out;

@@ -14,7 +14,7 @@ enum {
     DEC_TABLE_BITS = 11,
     DEC_PRECODE_BITS = 7,
     DEC_LONGEST_MATCH = 259,
-    DEC_REFILL_INDEX = 1022
+    DEC_REFILL_INDEX = 1022          // the last two words move to the front at a refill
 };
 
 struct DecState {
@@ -24,14 +24,21 @@ struct DecState {
     std::uint32_t write_position;
     int first_file;
 
-    unsigned word_index;
-    unsigned bit_offset;
-    std::uint32_t window;
+    // The bit reader. The packed stream is a sequence of words, each read from its most
+    // significant bit down; `hold` keeps the next 32..64 bits of it at the top (its high
+    // 32 bits are the window), `have` counts them, `next_word` is the buffer word that
+    // goes in next. The buffer is refilled once its last word has gone in.
+    std::uint64_t hold;
+    unsigned have;
+    unsigned next_word;
 
     std::uint8_t main_lengths[DEC_MAIN_SYMBOLS];
-    std::uint16_t main_table[1 << DEC_TABLE_BITS];
+    // Table entries hold the symbol in the low 16 bits and, in the main and length tables,
+    // the number of bits its lookup consumes in the high 16 (the symbol's code length),
+    // so that one load decodes a symbol.
+    std::uint32_t main_table[1 << DEC_TABLE_BITS];
     std::uint8_t length_lengths[DEC_MAIN_SYMBOLS];
-    std::uint16_t length_table[1 << DEC_TABLE_BITS];
+    std::uint32_t length_table[1 << DEC_TABLE_BITS];
     std::uint8_t precode_lengths[16];
     std::uint8_t sort_keys[DEC_MAIN_SYMBOLS + 1];
     std::uint16_t sort_symbols[DEC_MAIN_SYMBOLS + 1];
@@ -58,29 +65,33 @@ inline std::uint32_t dec_word(unsigned index)
 void dec_prime_bits();
 void dec_refill_bits();
 
-// Advances by n bits (n < 32) and makes the window the next 32 bits of the stream.
+inline std::uint32_t dec_window() { return (std::uint32_t)(dec.hold >> 32); }
+
+// Advances by n bits (n < 32); the window then again holds the next 32 bits.
 inline void dec_consume(unsigned n)
 {
-    unsigned offset = dec.bit_offset + n;
-    dec.word_index += offset >> 5;
-    offset &= 31;
-    dec.bit_offset = offset;
-    if (dec.word_index == DEC_REFILL_INDEX)
-        dec_refill_bits();
-    std::uint64_t pair = ((std::uint64_t)dec_word(dec.word_index) << 32) | dec_word(dec.word_index + 1);
-    dec.window = (std::uint32_t)((pair << offset) >> 32);
+    dec.hold <<= n;
+    dec.have -= n;
+    if (dec.have < 32) {
+        dec.hold |= (std::uint64_t)dec_word(dec.next_word) << (32 - dec.have);
+        dec.have += 32;
+        if (++dec.next_word == DEC_BIT_BUFFER_WORDS)
+            dec_refill_bits();
+    }
 }
 
+// Reads n bits, 1 <= n <= 21.
 inline unsigned dec_get_bits(unsigned n)
 {
-    unsigned value = dec.window >> (32 - n);
+    unsigned value = dec_window() >> (32 - n);
     dec_consume(n);
     return value;
 }
 
 // Builds a decoding table of 2^bits entries from the code lengths of symbols 0..n.
-// Returns false when a code would pass the end of the table.
-bool dec_build_table(unsigned bits, unsigned n, std::uint8_t* lengths, std::uint16_t* table);
+// Returns false when a code would pass the end of the table. Entries that no code reaches
+// keep their symbol; all entries get the code length of their symbol in the high 16 bits.
+bool dec_build_table(unsigned bits, unsigned n, std::uint8_t* lengths, std::uint32_t* table);
 
 // Reads the code lengths of both codes and the block size; false when a table fails.
 bool dec_read_block_header();

@@ -46,7 +46,7 @@ static void range_sort(int left, int right)
     }
 }
 
-bool dec_build_table(unsigned bits, unsigned n, std::uint8_t* lengths, std::uint16_t* table)
+bool dec_build_table(unsigned bits, unsigned n, std::uint8_t* lengths, std::uint32_t* table)
 {
     std::uint8_t* key = dec.sort_keys;
     for (unsigned k = 0; k <= n; k++) {
@@ -76,9 +76,17 @@ bool dec_build_table(unsigned bits, unsigned n, std::uint8_t* lengths, std::uint
         unsigned span = 1u << (bits - length);
         if (fill + span > size)
             return false;
+        std::uint32_t symbol = dec.sort_symbols[k];
+        std::uint32_t entry = symbol | ((std::uint32_t)lengths[symbol] << 16);
         for (unsigned e = 0; e < span; e++)
-            table[fill + e] = dec.sort_symbols[k];
+            table[fill + e] = entry;
         fill += span;
+    }
+    // Entries no code reaches keep their symbol (0, or a pre-code symbol built in the
+    // same storage); a lookup there consumes that symbol's length in this code.
+    for (; fill < size; fill++) {
+        std::uint32_t symbol = table[fill] & 0xFFFF;
+        table[fill] = symbol | ((std::uint32_t)lengths[symbol] << 16);
     }
     return true;
 }

@@ -199,11 +199,13 @@ bytes BitWriter::finish() {
 // The code of each symbol as the decoder's table assigns it: the first table entry
 // holding the symbol, shifted down to the code's length.
 static std::vector<std::uint32_t> codes_for(std::vector<std::uint8_t> lengths, unsigned bits, unsigned n) {
-  std::vector<std::uint16_t> table(1u << bits, 0xFFFF);
+  std::vector<std::uint32_t> table(1u << bits, 0);
   std::vector<std::uint32_t> codes(lengths.size(), 0xFFFFFFFF);
   if (!dec_build_table(bits, n, lengths.data(), table.data())) return codes;
-  for (unsigned e = table.size(); e-- > 0;)
-    if (table[e] != 0xFFFF) codes[table[e]] = e >> (bits - lengths[table[e]]);
+  for (unsigned e = table.size(); e-- > 0;) {
+    unsigned symbol = table[e] & 0xFFFF;
+    if (symbol < lengths.size() && lengths[symbol] != 0) codes[symbol] = e >> (bits - lengths[symbol]);
+  }
   return codes;
 }
 
