@@ -194,7 +194,7 @@ fs::path safe_destination(const fs::path& dir, const std::string& name) {
 // through one.
 bool free_of_links(const fs::path& dir, const fs::path& path) {
   fs::path walk = dir;
-  for (const fs::path& part : fs::relative(path, dir)) {
+  for (const fs::path& part : path.lexically_relative(dir)) {
     walk /= part;
     struct stat info {};
     if (::lstat(walk.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return false;

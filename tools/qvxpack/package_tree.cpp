@@ -62,7 +62,7 @@ bool add_source(const manifest_source& source, std::vector<archive_entry>& dirs,
   for (; !ec && it != end; it.increment(ec)) {
     const fs::path& path = it->path();
     std::string name = source.prefix;
-    for (const fs::path& part : fs::relative(path, source.host_dir)) {
+    for (const fs::path& part : path.lexically_relative(source.host_dir)) {
       if (!valid_component(part.string())) {
         error = path.string() + ": the name part \"" + part.string() +
                 "\" cannot be an OS/2 file name";

@@ -1,0 +1,298 @@
+// The qvxpack program: building an installer from a manifest with the real stub, then
+// listing, testing and extracting it; refusals and damaged input.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/qvxpack/test_data.h"
+#include "tools/qvxpack/ace_archive.h"
+#include "tools/qvxpack/setup_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qvxpack_test;
+
+struct run_result {
+  int code;
+  std::string output;  // standard output and standard error
+};
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+run_result run(const std::string& arguments) {
+  std::string command = quoted(QVXPACK_PATH) + " --no-progress " + arguments + " 2>&1";
+  run_result result{-1, ""};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
+  int status = pclose(pipe);
+  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+void write_file(const fs::path& path, const bytes& data) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+}
+
+void write_file(const fs::path& path, const std::string& text) { write_file(path, bytes(text.begin(), text.end())); }
+
+bytes read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class Tool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/qvxpack-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  const std::string header =
+      "[header]\nproduct = Lumetra Quorvix\nversion = 7.0\ntitle = Quorvix Setup\n"
+      "drive_root = C:\\\n";
+
+  // A product: the wizard's files and a main package with USERDIR and OS2 trees.
+  void make_product() {
+    write_file(dir / "wizard/driver.tab", "1002 0001 QVX1\n");
+    write_file(dir / "wizard/license.txt", text_bytes(5000, 1));
+    write_file(dir / "main/user/qvxconf.exe", binary_bytes(60000, 2));
+    write_file(dir / "main/user/readme.txt", text_bytes(30000, 3));
+    write_file(dir / "main/user/disk/setup.cmd", "@echo off\r\n");
+    write_file(dir / "main/user/empty.dat", "");
+    write_file(dir / "main/os2/dll/qvxgradd.dll", random_bytes(20000, 4));
+    write_file(dir / "setup.qvx", header +
+                                      "[package]\nname = Wizard Files\nfiles = wizard\n"
+                                      "[package]\nname = Main Files\nsolid = yes\nlevel = 5\n"
+                                      "tree = main/user => USERDIR\nfiles = main/os2 => OS2\n");
+  }
+
+  run_result build(const std::string& manifest = "setup.qvx") {
+    return run("build --stub " + quoted(QVXINST_PATH) + " --out " + quoted(setup()) + " " +
+               quoted((dir / manifest).string()));
+  }
+  std::string setup() const { return (dir / "setup.exe").string(); }
+
+  fs::path dir;
+};
+
+TEST_F(Tool, BuildsAnInstallerThatTestsAndExtractsToTheSameTree) {
+  make_product();
+  run_result built = build();
+  ASSERT_EQ(built.code, 0) << built.output;
+
+  bytes image = read_file(setup());
+  bytes stub = read_file(QVXINST_PATH);
+  ASSERT_GT(image.size(), stub.size());
+  EXPECT_TRUE(std::equal(stub.begin(), stub.end(), image.begin()));
+  qvxpack::setup_contents contents;
+  std::string error;
+  ASSERT_TRUE(qvxpack::read_setup(image, contents, error)) << error;
+  ASSERT_EQ(contents.fields.size(), 16u);
+  EXPECT_EQ(contents.fields[13], "2");
+  EXPECT_EQ(contents.fields[15], "Main Files");
+  ASSERT_EQ(contents.packages.size(), 2u);
+  EXPECT_EQ(contents.packages[0].file_count, 2);
+  EXPECT_EQ(contents.packages[1].file_count, 6);  // the disk directory and five files
+  EXPECT_EQ(contents.packages[1].offset + contents.packages[1].size, long(image.size()));
+
+  run_result listed = run("list " + quoted(setup()));
+  EXPECT_EQ(listed.code, 0) << listed.output;
+  EXPECT_NE(listed.output.find("USERDIR\\disk\\\n"), std::string::npos) << listed.output;
+  EXPECT_NE(listed.output.find("OS2\\dll\\qvxgradd.dll"), std::string::npos);
+  EXPECT_NE(listed.output.find("package 1 (Main Files) (solid)"), std::string::npos);
+
+  run_result tested = run("test " + quoted(setup()));
+  EXPECT_EQ(tested.code, 0) << tested.output;
+  EXPECT_NE(tested.output.find("8 entries tested, 0 failed"), std::string::npos) << tested.output;
+
+  fs::path out = dir / "out";
+  run_result extracted = run("extract " + quoted(setup()) + " -d " + quoted(out.string()));
+  ASSERT_EQ(extracted.code, 0) << extracted.output;
+  const std::pair<const char*, const char*> files[] = {
+      {"wizard/driver.tab", "driver.tab"},
+      {"wizard/license.txt", "license.txt"},
+      {"main/user/qvxconf.exe", "USERDIR/qvxconf.exe"},
+      {"main/user/readme.txt", "USERDIR/readme.txt"},
+      {"main/user/disk/setup.cmd", "USERDIR/disk/setup.cmd"},
+      {"main/user/empty.dat", "USERDIR/empty.dat"},
+      {"main/os2/dll/qvxgradd.dll", "OS2/dll/qvxgradd.dll"}};
+  for (const auto& [source, target] : files) {
+    SCOPED_TRACE(target);
+    EXPECT_TRUE(read_file(dir / source) == read_file(out / target));
+    // DOS time stamps keep even seconds.
+    auto source_time = fs::last_write_time(dir / source);
+    auto target_time = fs::last_write_time(out / target);
+    EXPECT_LE(std::chrono::abs(source_time - target_time), std::chrono::seconds(2));
+  }
+
+  // Only package 1, into a fresh directory.
+  fs::path one = dir / "one";
+  run_result package1 = run("extract " + quoted(setup()) + " -p 1 -d " + quoted(one.string()));
+  EXPECT_EQ(package1.code, 0) << package1.output;
+  EXPECT_TRUE(fs::exists(one / "USERDIR/readme.txt"));
+  EXPECT_FALSE(fs::exists(one / "driver.tab"));
+
+  // A second extraction never replaces what is there.
+  write_file(one / "USERDIR/readme.txt", "changed");
+  run_result again = run("extract " + quoted(setup()) + " -p 1 -d " + quoted(one.string()));
+  EXPECT_EQ(again.code, 1);
+  EXPECT_NE(again.output.find("not overwritten"), std::string::npos) << again.output;
+  EXPECT_EQ(read_file(one / "USERDIR/readme.txt"), bytes({'c', 'h', 'a', 'n', 'g', 'e', 'd'}));
+}
+
+TEST_F(Tool, RefusesInputsTheInstallerCouldNotUse) {
+  make_product();
+  struct refusal {
+    const char* name;
+    std::function<void()> prepare;
+    const char* expected;
+  };
+  const std::string long_part(200, 'x');
+  const refusal cases[] = {
+      {"header_over_limit",
+       [&] {
+         write_file(dir / "big.qvx", header + "config_add = " + std::string(33000, 'A') +
+                                         "\n[package]\nname = W\nfiles = wizard\n");
+       },
+       "32384"},
+      {"name_over_511",
+       [&] {
+         write_file(dir / ("deep/" + long_part + "/" + long_part + "/" + long_part + ".txt"), "x");
+         write_file(dir / "big.qvx", header + "[package]\nname = W\ntree = deep\n");
+       },
+       "511"},
+      {"names_differing_in_case",
+       [&] {
+         write_file(dir / "case/README.TXT", "a");
+         write_file(dir / "case/readme.txt", "b");
+         write_file(dir / "big.qvx", header + "[package]\nname = W\nfiles = case\n");
+       },
+       "ignore case"},
+      {"character_os2_cannot_hold",
+       [&] {
+         write_file(dir / "odd/what?.txt", "a");
+         write_file(dir / "big.qvx", header + "[package]\nname = W\nfiles = odd\n");
+       },
+       "OS/2 file name"},
+      {"missing_directory",
+       [&] { write_file(dir / "big.qvx", header + "[package]\nname = W\nfiles = nowhere\n"); },
+       "not a directory"},
+      {"solid_package_0",
+       [&] { write_file(dir / "big.qvx", header + "[package]\nname = W\nsolid = yes\nfiles = wizard\n"); },
+       "package 0"},
+  };
+  for (const refusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    run_result result = build("big.qvx");
+    EXPECT_EQ(result.code, 2) << result.output;
+    EXPECT_NE(result.output.find(c.expected), std::string::npos) << result.output;
+    EXPECT_FALSE(fs::exists(setup()));
+    fs::remove_all(dir / "deep");
+    fs::remove_all(dir / "case");
+    fs::remove_all(dir / "odd");
+  }
+}
+
+// An archive with one method-1 entry and one stored entry, written to disk.
+fs::path write_archive_file(const fs::path& path, const std::vector<qvxpack::archive_entry>& entries) {
+  bytes archive;
+  std::string error;
+  EXPECT_TRUE(qvxpack::write_archive(entries, {}, archive, error)) << error;
+  write_file(path, archive);
+  return path;
+}
+
+TEST_F(Tool, TestReportsDamagedEntriesAndHeaders) {
+  bytes text = text_bytes(40000, 9);
+  fs::path good = write_archive_file(dir / "good.ace", {{"a.txt", text, 0, qvxpack::attribute_archive},
+                                                         {"b.txt", text, 0, qvxpack::attribute_archive}});
+  run_result fine = run("test " + quoted(good.string()));
+  EXPECT_EQ(fine.code, 0) << fine.output;
+
+  bytes archive = read_file(good);
+  // The first entry's data start behind the main header (4 + 49) and its header
+  // (4 + 31 + 5); a flipped byte in the middle of them breaks its CRC.
+  bytes damaged_data = archive;
+  damaged_data[53 + 40 + 500] ^= 0x40;
+  write_file(dir / "data.ace", damaged_data);
+  run_result bad = run("test " + quoted((dir / "data.ace").string()));
+  EXPECT_EQ(bad.code, 1) << bad.output;
+  EXPECT_NE(bad.output.find("FAILED  a.txt"), std::string::npos) << bad.output;
+
+  // A damaged second header: the installer would stop there without a word.
+  bytes damaged_header = archive;
+  std::size_t second = std::string(archive.begin(), archive.end()).find("b.txt");
+  ASSERT_NE(second, std::string::npos);
+  damaged_header[second] = 'c';
+  write_file(dir / "header.ace", damaged_header);
+  run_result cut = run("test " + quoted((dir / "header.ace").string()));
+  EXPECT_EQ(cut.code, 1) << cut.output;
+  EXPECT_NE(cut.output.find("damaged or truncated header"), std::string::npos) << cut.output;
+
+  run_result nothing = run("test " + quoted((dir / "missing.ace").string()));
+  EXPECT_EQ(nothing.code, 2);
+  write_file(dir / "text.ace", "no archive here");
+  EXPECT_EQ(run("list " + quoted((dir / "text.ace").string())).code, 2);
+}
+
+TEST_F(Tool, ExtractNeverWritesOutsideTheTargetDirectory) {
+  bytes data = {'e', 'v', 'i', 'l'};
+  fs::path archive = write_archive_file(
+      dir / "evil.ace", {{"..\\evil1.txt", data, 0, qvxpack::attribute_archive},
+                         {"\\evil2.txt", data, 0, qvxpack::attribute_archive},
+                         {"C:\\evil3.txt", data, 0, qvxpack::attribute_archive},
+                         {"sub\\..\\..\\evil4.txt", data, 0, qvxpack::attribute_archive},
+                         {"sub/../../evil5.txt", data, 0, qvxpack::attribute_archive},
+                         {"link\\evil6.txt", data, 0, qvxpack::attribute_archive},
+                         {"good.txt", data, 0, qvxpack::attribute_archive}});
+  fs::path out = dir / "box" / "out";
+  fs::create_directories(out);
+  fs::create_directory_symlink(dir, out / "link");
+  run_result result = run("extract " + quoted(archive.string()) + " -d " + quoted(out.string()));
+  EXPECT_EQ(result.code, 1) << result.output;
+  EXPECT_NE(result.output.find("1 entries extracted, 6 failed"), std::string::npos) << result.output;
+  EXPECT_TRUE(fs::exists(out / "good.txt"));
+  for (const fs::path& where : {dir, dir / "box", fs::path("/evil2.txt").parent_path()})
+    for (int i = 1; i <= 6; ++i) EXPECT_FALSE(fs::exists(where / ("evil" + std::to_string(i) + ".txt")));
+}
+
+TEST_F(Tool, UsageErrorsExitWithTwo) {
+  const std::pair<const char*, int> cases[] = {
+      {"", 2},
+      {"--help", 0},
+      {"frobnicate x", 2},
+      {"list", 2},
+      {"extract x.ace", 2},
+      {"build --out x MANIFEST", 2},
+      {"list -p 1 x.ace", 2},
+      {"test --bogus x.ace", 2},
+  };
+  for (const auto& [arguments, code] : cases) {
+    SCOPED_TRACE(arguments);
+    run_result result = run(arguments);
+    EXPECT_EQ(result.code, code) << result.output;
+    EXPECT_NE(result.output.find("usage: qvxpack"), std::string::npos);
+  }
+  fs::path archive = write_archive_file(dir / "a.ace", {{"a.txt", {'a'}, 0, qvxpack::attribute_archive}});
+  run_result package = run("extract " + quoted(archive.string()) + " -p 0 -d " + quoted((dir / "o").string()));
+  EXPECT_EQ(package.code, 2);
+  EXPECT_NE(package.output.find("-p selects a package of an installer"), std::string::npos);
+}
+
+}  // namespace
