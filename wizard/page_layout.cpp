@@ -1,7 +1,8 @@
 // The page layout: every page is fitted around the side picture of the setup header.
 // The dialog shrinks to the title's width beside the picture and the picture's height,
-// the title moves up beside the picture's top, and the page's main control absorbs
-// the height gained.
+// the title moves up beside the picture's top, the controls 355 to 373 (Back and Next
+// among them) follow it to the left, and the page's main control absorbs the height
+// gained.
 #include "core/state.h"
 #include "wizard/pages.h"
 #include "platform/crt.h"
@@ -37,7 +38,6 @@ void layout_page(HWND page) {
   HWND rule = WinWindowFromID(page, ID_RULE);
   SWP title_swp = position_of(title);
   SWP rule_swp = position_of(rule);
-  SWP page_swp = position_of(page);
   LONG title_bar_cy = position_of(WinWindowFromID(page, FID_TITLEBAR)).cy;
 
   LONG cx = title_swp.cx + picture_cx + 40;
@@ -52,15 +52,6 @@ void layout_page(HWND page) {
   LONG title_y = picture_cy + rule_swp.y + 25;
   LONG dx = title_swp.x - title_x;
   WinSetWindowPos(title, NULLHANDLE, title_x, title_y, title_swp.cx, 20, SWP_MOVE | SWP_SIZE);
-
-  // Back and Next keep their distance from the right edge, which moved by the change
-  // of width; left where the template put them they would lie outside the page.
-  LONG shrink = page_swp.cx - cx;
-  for (ULONG id : {ID_BACK, ID_NEXT}) {
-    HWND button = WinWindowFromID(page, id);
-    SWP swp = position_of(button);
-    if (button != NULLHANDLE) WinSetWindowPos(button, NULLHANDLE, swp.x - shrink, swp.y, 0, 0, SWP_MOVE);
-  }
 
   LONG max_y = title_swp.y;
   for (ULONG id = ID_LAYOUT_FIRST; id <= ID_LAYOUT_LAST; id++) {
