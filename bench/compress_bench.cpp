@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "bench/compress_corpus.h"
@@ -72,16 +73,26 @@ void BM_qvxpack(benchmark::State& state, bool solid) {
   report(state, archive.size());
 }
 
-// Runs `command` (with the corpus file as input) and measures its output file.
+double children_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs `command` (with the corpus file as input) and measures its output file. Its time
+// is the CPU time of the program, as ours is our CPU time: the machine may be shared.
 void BM_program(benchmark::State& state, const char* program, const char* options) {
   fs::path out = work_dir / (std::string(program) + ".out");
   std::string command = std::string(program) + " " + options + " -c '" + corpus_path.string() +
                         "' > '" + out.string() + "'";
   for (auto _ : state) {
+    double before = children_cpu_seconds();
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError((std::string(program) + " failed or is missing").c_str());
       return;
     }
+    state.SetIterationTime(children_cpu_seconds() - before);
   }
   report(state, fs::file_size(out));
 }
@@ -92,8 +103,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   prepare();
   auto unit = benchmark::kSecond;
-  benchmark::RegisterBenchmark("gzip -9", BM_program, "gzip", "-9")->Iterations(1)->Unit(unit)->UseRealTime();
-  benchmark::RegisterBenchmark("zstd -19", BM_program, "zstd", "-19 -q -T1")->Iterations(1)->Unit(unit)->UseRealTime();
+  benchmark::RegisterBenchmark("gzip -9", BM_program, "gzip", "-9")->Iterations(1)->Unit(unit)->UseManualTime();
+  benchmark::RegisterBenchmark("zstd -19", BM_program, "zstd", "-19 -q -T1")->Iterations(1)->Unit(unit)->UseManualTime();
   benchmark::RegisterBenchmark("qvxpack solid", BM_qvxpack, true)->DenseRange(1, 5)->Iterations(1)->Unit(unit);
   benchmark::RegisterBenchmark("qvxpack non-solid", BM_qvxpack, false)->Arg(qvxpack::default_level)->Iterations(1)->Unit(unit);
   benchmark::RunSpecifiedBenchmarks();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace qvxpack {
@@ -46,11 +47,11 @@ int length_base(std::uint32_t stored) { return stored <= 255 ? 2 : stored <= 819
 
 lz_level level_params(int level) {
   switch (std::clamp(level, 1, 5)) {
-    case 1: return {4, 16, 0};
-    case 2: return {16, 32, 1};
-    case 3: return {64, 64, 1};
-    case 4: return {256, 128, 2};
-    default: return {1024, 259, 2};
+    case 1: return {4, 16, 0, false};
+    case 2: return {16, 32, 1, false};
+    case 3: return {64, 64, 1, false};
+    case 4: return {48, 48, 0, true};
+    default: return {256, 128, 0, true};
   }
 }
 
@@ -59,7 +60,14 @@ lz_parser::lz_parser(const unsigned char* data, std::size_t size, int level)
       size_(size),
       level_(level_params(level)),
       head_(new std::uint32_t[std::size_t(1) << hash_bits]()),
-      chain_(new std::uint32_t[std::size_t(window_mask) + 1]()) {}
+      chain_(new std::uint32_t[std::size_t(window_mask) + 1]()) {
+  // A neutral start for the prices: every literal alike, short lengths likelier.
+  std::fill(main_counts_, main_counts_ + 256, 4u);
+  std::fill(main_counts_ + 256, main_counts_ + 283, 8u);
+  std::fill(length_counts_, length_counts_ + 256, 1u);
+  std::fill(length_counts_, length_counts_ + 32, 16u);
+  update_prices();
+}
 
 lz_parser::~lz_parser() = default;
 
@@ -142,11 +150,41 @@ void lz_parser::emit(const candidate& match, std::vector<lz_token>& tokens) {
   }
   token.length = std::uint8_t(match.length - base);
   tokens.push_back(token);
+  ++main_counts_[token.main];
+  ++length_counts_[token.length];
+}
+
+void lz_parser::emit_literal(std::size_t pos, std::vector<lz_token>& tokens) {
+  tokens.push_back({data_[pos], 0, 0, 0});
+  ++main_counts_[data_[pos]];
+}
+
+void lz_parser::update_prices() {
+  // Older statistics fade so that the prices follow the data.
+  std::uint64_t total = 0;
+  for (std::uint32_t c : main_counts_) total += c;
+  if (total > (1u << 16)) {
+    for (std::uint32_t& c : main_counts_) c = (c + 1) / 2;
+    for (std::uint32_t& c : length_counts_) c = (c + 1) / 2;
+  }
+  auto fill = [](const std::uint32_t* counts, int n, std::uint32_t* prices) {
+    double sum = 0;
+    for (int s = 0; s < n; ++s) sum += counts[s] + 0.5;
+    for (int s = 0; s < n; ++s) prices[s] = std::uint32_t(16 * std::log2(sum / (counts[s] + 0.5)));
+  };
+  fill(main_counts_, 283, main_price_);
+  fill(length_counts_, 256, length_price_);
 }
 
 std::uint32_t lz_parser::parse(std::size_t floor, std::size_t start, std::size_t end,
                                std::vector<lz_token>& tokens) {
   std::fill(recent_, recent_ + 4, 1u);  // cleared stored distances: distance 1
+  return level_.optimal ? parse_optimal(floor, start, end, tokens)
+                        : parse_lazy(floor, start, end, tokens);
+}
+
+std::uint32_t lz_parser::parse_lazy(std::size_t floor, std::size_t start, std::size_t end,
+                                    std::vector<lz_token>& tokens) {
   std::uint32_t farthest = 0;
   std::size_t pos = start;
   while (pos < end) {
@@ -158,12 +196,12 @@ std::uint32_t lz_parser::parse(std::size_t floor, std::size_t start, std::size_t
       insert_until(pos + 1);
       candidate next = best_match(pos + 1, floor, end);
       if (next.gain <= match.gain) break;
-      tokens.push_back({data_[pos], 0, 0, 0});
+      emit_literal(pos, tokens);
       ++pos;
       match = next;
     }
     if (match.length == 0) {
-      tokens.push_back({data_[pos], 0, 0, 0});
+      emit_literal(pos, tokens);
       ++pos;
       continue;
     }
@@ -172,6 +210,157 @@ std::uint32_t lz_parser::parse(std::size_t floor, std::size_t start, std::size_t
     pos += std::size_t(match.length);
     // The fast levels leave the inside of long matches out of the chains.
     if (level_.lazy_steps == 0 && match.length > level_.nice_length) inserted_ = pos;
+  }
+  return farthest;
+}
+
+}  // namespace qvxpack
+
+namespace qvxpack {
+
+void lz_parser::all_matches(std::size_t pos, std::size_t reach, int limit,
+                            std::vector<found_match>& out) const {
+  out.clear();
+  if (limit < 3 || pos + 3 > size_) return;
+  const unsigned char* here = data_ + pos;
+  std::uint32_t link = head_[hash3(here)];
+  int longest = 2;
+  for (int depth = level_.chain_depth; link != 0 && depth > 0; --depth) {
+    std::size_t from = link - 1;
+    std::size_t distance = pos - from;
+    if (distance > reach) break;
+    link = chain_[from & window_mask];
+    const unsigned char* there = data_ + from;
+    if (there[longest] != here[longest] && longest < limit) continue;
+    int length = match_length(here, there, limit);
+    if (length <= longest) continue;
+    longest = length;
+    out.push_back({length, std::uint32_t(distance)});
+    if (length >= level_.nice_length || length >= limit) break;
+  }
+}
+
+// One position of the optimal parse: the cheapest known way to reach it.
+struct lz_parser::path_node {
+  std::uint32_t cost;
+  std::uint32_t distance;    // of the match that ends here
+  std::uint16_t length;      // 0: reached by a literal
+  std::int8_t recent;        // recent distance index of that match, -1 for a new one
+  std::uint32_t recents[4];  // the recent distances after this step
+};
+
+std::uint32_t lz_parser::parse_optimal(std::size_t floor, std::size_t start, std::size_t end,
+                                       std::vector<lz_token>& tokens) {
+  constexpr int span = 4096;  // positions priced before the cheapest path is taken
+  constexpr std::uint32_t unreached = 0xFFFFFFFFu;
+  std::vector<path_node> nodes(span + longest_match + 1);
+  std::vector<found_match> matches;
+  std::vector<std::pair<int, int>> path;  // (node, step length) from the end back
+  std::uint32_t farthest = 0;
+  std::size_t pos = start;
+  while (pos < end) {
+    update_prices();
+    int limit_all = int(std::min<std::size_t>(span, end - pos));
+    for (int i = 0; i <= limit_all + longest_match && i < int(nodes.size()); ++i) nodes[i].cost = unreached;
+    nodes[0].cost = 0;
+    nodes[0].length = 0;
+    std::copy(recent_, recent_ + 4, nodes[0].recents);
+    candidate long_match;  // a match of the nice length ends the span where it starts
+    int stop = limit_all;
+    for (int i = 0; i < limit_all; ++i) {
+      const path_node& node = nodes[i];
+      std::size_t at = pos + std::size_t(i);
+      insert_until(at);
+      std::uint32_t base_cost = node.cost;
+      auto relax = [&](int target, std::uint32_t cost, int length, std::uint32_t distance, int recent) {
+        path_node& next = nodes[target];
+        if (cost >= next.cost) return;
+        next.cost = cost;
+        next.length = std::uint16_t(length);
+        next.distance = distance;
+        next.recent = std::int8_t(recent);
+        const std::uint32_t* r = nodes[i].recents;
+        if (length == 0) {
+          std::copy(r, r + 4, next.recents);
+        } else if (recent >= 0) {
+          next.recents[0] = r[recent];
+          for (int j = 0, k = 1; j < 4; ++j)
+            if (j != recent) next.recents[k++] = r[j];
+        } else {
+          next.recents[0] = distance;
+          std::copy(r, r + 3, next.recents + 1);
+        }
+      };
+      relax(i + 1, base_cost + main_price_[data_[at]], 0, 0, -1);
+
+      int limit = int(std::min<std::size_t>(longest_match, end - at));
+      if (limit < 2) continue;
+      std::size_t reach = std::min<std::size_t>(at - floor, max_match_distance);
+      const unsigned char* here = data_ + at;
+      int best_length = 0;
+      for (int k = 0; k < 4; ++k) {
+        std::uint32_t distance = node.recents[k];
+        if (distance > reach) continue;
+        bool repeated = false;
+        for (int j = 0; j < k; ++j) repeated |= node.recents[j] == distance;
+        if (repeated) continue;
+        int base = k <= 1 ? 2 : 3;
+        int length = match_length(here, here - distance, std::min(limit, base + 255));
+        if (length >= level_.nice_length && length > best_length) {
+          long_match = {length, distance, k, 0};
+          best_length = length;
+        }
+        std::uint32_t symbol_cost = base_cost + main_price_[256 + k];
+        for (int l = base; l <= length; ++l)
+          relax(i + l, symbol_cost + length_price_[l - base], l, distance, k);
+      }
+      all_matches(at, reach, limit, matches);
+      int covered = 2;
+      for (const found_match& m : matches) {
+        std::uint32_t stored = m.distance - 1;
+        int e = distance_class(stored);
+        int base = length_base(stored);
+        int top = std::min(m.length, base + 255);
+        std::uint32_t symbol_cost = base_cost + main_price_[260 + e] + (e >= 2 ? 16u * std::uint32_t(e - 1) : 0u);
+        for (int l = std::max(covered + 1, base); l <= top; ++l)
+          relax(i + l, symbol_cost + length_price_[l - base], l, m.distance, -1);
+        covered = std::max(covered, top);
+        if (top >= level_.nice_length && top > best_length) {
+          long_match = {top, m.distance, -1, 0};
+          best_length = top;
+        }
+      }
+      if (best_length > 0) {
+        stop = i;
+        break;
+      }
+    }
+
+    // Walk back from the stop position and emit the cheapest path forwards.
+    path.clear();
+    for (int i = stop; i > 0;) {
+      int step = nodes[i].length == 0 ? 1 : nodes[i].length;
+      path.push_back({i, step});
+      i -= step;
+    }
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      const path_node& node = nodes[it->first];
+      std::size_t from = pos + std::size_t(it->first - it->second);
+      if (node.length == 0) {
+        emit_literal(from, tokens);
+        continue;
+      }
+      candidate match{node.length, node.distance, node.recent, 0};
+      farthest = std::max(farthest, match.distance);
+      emit(match, tokens);
+    }
+    pos += std::size_t(stop);
+    if (long_match.length > 0) {
+      if (long_match.recent >= 0) long_match.distance = recent_[long_match.recent];
+      farthest = std::max(farthest, long_match.distance);
+      emit(long_match, tokens);
+      pos += std::size_t(long_match.length);
+    }
   }
   return farthest;
 }

@@ -22,6 +22,7 @@ struct lz_level {
   int chain_depth;   // candidates visited per search
   int nice_length;   // a match this long ends the search
   int lazy_steps;    // positions looked ahead before taking a match
+  bool optimal;      // choose the cheapest path through all matches (by estimated prices)
 };
 lz_level level_params(int level);
 
@@ -49,9 +50,23 @@ class lz_parser {
     int recent = -1;         // index of the recent distance used, or -1 for a new one
     int gain = 0;            // estimated bits saved against literals
   };
+  struct found_match {
+    int length;
+    std::uint32_t distance;
+  };
+  struct path_node;
+
   void insert_until(std::size_t pos);
   candidate best_match(std::size_t pos, std::size_t floor, std::size_t end) const;
+  // Matches at pos of increasing length from the hash chains, each the nearest of its length.
+  void all_matches(std::size_t pos, std::size_t reach, int limit, std::vector<found_match>& out) const;
   void emit(const candidate& match, std::vector<lz_token>& tokens);
+  void emit_literal(std::size_t pos, std::vector<lz_token>& tokens);
+  std::uint32_t parse_lazy(std::size_t floor, std::size_t start, std::size_t end,
+                           std::vector<lz_token>& tokens);
+  std::uint32_t parse_optimal(std::size_t floor, std::size_t start, std::size_t end,
+                              std::vector<lz_token>& tokens);
+  void update_prices();
 
   const unsigned char* data_;
   std::size_t size_;
@@ -60,6 +75,12 @@ class lz_parser {
   std::unique_ptr<std::uint32_t[]> chain_;  // position in the window -> previous + 1
   std::size_t inserted_ = 0;                // positions below this are in the chains
   std::uint32_t recent_[4];                 // recent distances, newest first
+  // Symbol statistics of the tokens emitted so far and the prices (in 1/16 bit) that
+  // the optimal parse derives from them.
+  std::uint32_t main_counts_[283];
+  std::uint32_t length_counts_[256];
+  std::uint32_t main_price_[283];
+  std::uint32_t length_price_[256];
 };
 
 }  // namespace qvxpack
