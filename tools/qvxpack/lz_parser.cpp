@@ -37,6 +37,17 @@ int match_length(const unsigned char* a, const unsigned char* b, int limit) {
   return n;
 }
 
+// Length of the match with recent distance k; 0 when it is out of reach or repeats a
+// newer recent distance (which is the cheaper symbol for it).
+int recent_match_length(const std::uint32_t* recents, int k, const unsigned char* here,
+                        int limit, std::size_t reach) {
+  std::uint32_t distance = recents[k];
+  if (distance > reach) return 0;
+  for (int j = 0; j < k; ++j)
+    if (recents[j] == distance) return 0;
+  return match_length(here, here - distance, std::min(limit, k <= 1 ? 257 : 258));
+}
+
 // The distance class of a new distance (the stored value is the distance minus one).
 int distance_class(std::uint32_t stored) { return int(std::bit_width(stored)); }
 
@@ -90,38 +101,20 @@ lz_parser::candidate lz_parser::best_match(std::size_t pos, std::size_t floor,
   std::size_t reach = std::min<std::size_t>(pos - floor, max_match_distance);
 
   for (int k = 0; k < 4; ++k) {
-    std::uint32_t distance = recent_[k];
-    if (distance > reach) continue;
-    bool repeated = false;
-    for (int j = 0; j < k; ++j) repeated |= recent_[j] == distance;
-    if (repeated) continue;
-    int length = match_length(here, here - distance, std::min(limit, k <= 1 ? 257 : 258));
+    int length = recent_match_length(recent_, k, here, limit, reach);
     if (length < (k <= 1 ? 2 : 3)) continue;
     int gain = length * literal_cost - (recent_match_cost + k);
-    if (gain > best.gain) best = {length, distance, k, gain};
+    if (gain > best.gain) best = {length, recent_[k], k, gain};
   }
 
-  if (limit < 3 || pos + 3 > size_) return best;
-  std::uint32_t link = head_[hash3(here)];
-  int longest = 0;
-  for (int depth = level_.chain_depth; link != 0 && depth > 0; --depth) {
-    std::size_t from = link - 1;
-    std::size_t distance = pos - from;
-    if (distance > reach) break;
-    link = chain_[from & window_mask];
-    const unsigned char* there = data_ + from;
-    if (longest > 0 && (longest >= limit || there[longest] != here[longest])) continue;
-    int length = match_length(here, there, limit);
-    if (length <= longest) continue;
-    longest = length;
-    std::uint32_t stored = std::uint32_t(distance - 1);
+  all_matches(pos, reach, limit, found_);
+  for (const found_match& m : found_) {
+    std::uint32_t stored = m.distance - 1;
     int base = length_base(stored);
-    int usable = std::min(length, base + 255);
-    if (usable >= base && std::find(recent_, recent_ + 4, distance) == recent_ + 4) {
-      int gain = usable * literal_cost - (new_match_cost + distance_class(stored));
-      if (gain > best.gain) best = {usable, std::uint32_t(distance), -1, gain};
-    }
-    if (length >= level_.nice_length) break;
+    int usable = std::min(m.length, base + 255);
+    if (usable < base || std::find(recent_, recent_ + 4, m.distance) != recent_ + 4) continue;
+    int gain = usable * literal_cost - (new_match_cost + distance_class(stored));
+    if (gain > best.gain) best = {usable, m.distance, -1, gain};
   }
   return best;
 }
@@ -300,12 +293,8 @@ std::uint32_t lz_parser::parse_optimal(std::size_t floor, std::size_t start, std
       int best_length = 0;
       for (int k = 0; k < 4; ++k) {
         std::uint32_t distance = node.recents[k];
-        if (distance > reach) continue;
-        bool repeated = false;
-        for (int j = 0; j < k; ++j) repeated |= node.recents[j] == distance;
-        if (repeated) continue;
         int base = k <= 1 ? 2 : 3;
-        int length = match_length(here, here - distance, std::min(limit, base + 255));
+        int length = recent_match_length(node.recents, k, here, limit, reach);
         if (length >= level_.nice_length && length > best_length) {
           long_match = {length, distance, k, 0};
           best_length = length;

@@ -81,6 +81,7 @@ class lz_parser {
   std::uint32_t length_counts_[256];
   std::uint32_t main_price_[283];
   std::uint32_t length_price_[256];
+  mutable std::vector<found_match> found_;  // scratch of the match search
 };
 
 }  // namespace qvxpack
