@@ -489,7 +489,9 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insert_behind, LONG x, LONG y, LONG cx, LON
       raise_locked(hwnd);
     new_cx = w->cx;
     new_cy = w->cy;
-    resized = new_cx != old_cx || new_cy != old_cy;
+    // Maximising always tells the window its size, so that a window maximised at
+    // creation lays out what it created afterwards.
+    resized = new_cx != old_cx || new_cy != old_cy || (flags & SWP_MAXIMIZE);
     if (w->kind == Kind::Frame) {
       client = format_frame_locked(*w);
       if (Window* c = find(client)) {
