@@ -32,6 +32,8 @@ class WizardPageTest : public ::testing::Test {
     dir_ = mkdtemp(pattern.data());
     std::ofstream(dir_ / "machine.ini") << "[system]\nboot_drive = " << boot << "\n[drives]\n" << drives
                                         << "[free_space_mb]\n" << free_space << "[pci]\nsource = none\n";
+    for (size_t at = 0; (at = drives.find(" =", at)) != std::string::npos; at++)
+      fs::create_directories(dir_ / drives.substr(at - 1, 1));
     os2::use_machine_for_tests(dir_.string());
     boot_drive_letter[0] = boot;
     install_log_path[0] = boot;
