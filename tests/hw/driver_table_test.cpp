@@ -62,7 +62,9 @@ TEST(DriverTable, LookupCases) {
     int status = -7;
     int found = driver_table_lookup(&record, name.c_str(), &status);
     EXPECT_EQ(found, c.found) << c.what;
-    if (c.found == 1) EXPECT_EQ(status, c.status) << c.what;
+    if (c.found == 1) {
+      EXPECT_EQ(status, c.status) << c.what;
+    }
   }
 }
 
