@@ -13,8 +13,8 @@ namespace {
 // Blocks handed out by CM_ALLOCRECORD and CM_ALLOCDETAILFIELDINFO, so that frees of
 // foreign pointers are refused instead of corrupting the heap.
 std::set<void*>& allocated() {
-  static std::set<void*> blocks;
-  return blocks;
+  static auto* blocks = new std::set<void*>;
+  return *blocks;
 }
 
 void free_record_locked(PRECORDCORE r) {

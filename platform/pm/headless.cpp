@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -38,15 +39,35 @@ struct User {
 };
 
 User& the_user() {
-  static User u;
-  return u;
+  static auto* u = new User;  // never destroyed: the user's thread outlives main
+  return *u;
 }
 
-// Threads other than the caller all sleep, and no child process is alive.
+// Seconds since the host's boot.
+double uptime() {
+  std::ifstream in("/proc/uptime");
+  double seconds = 0;
+  in >> seconds;
+  return seconds;
+}
+
+// How long a new thread without a queue counts as busy: a worker started by the program
+// creates its queue first thing, but may not have run at all yet.
+constexpr double YOUNG_THREAD_SECONDS = 0.3;
+
+// Threads other than the caller all sleep, no thread without a queue has just started,
+// and no child process is alive.
 bool host_quiet() {
+  std::vector<long> pm_threads;
+  {
+    std::lock_guard guard(lock());
+    pm_threads = pm_thread_ids();
+  }
   DIR* dir = opendir("/proc/self/task");
   if (!dir) return true;
   pid_t self = static_cast<pid_t>(gettid());
+  double now = uptime();
+  long ticks = sysconf(_SC_CLK_TCK);
   bool quiet = true;
   while (dirent* e = readdir(dir)) {
     if (e->d_name[0] == '.') continue;
@@ -58,6 +79,15 @@ bool host_quiet() {
     if (paren != std::string::npos && paren + 2 < text.size()) {
       char state = text[paren + 2];
       if (state != 'S' && state != 'T' && state != 't') quiet = false;
+      // Field 22 of the stat line, the thread's start in clock ticks since boot.
+      std::istringstream fields(text.substr(paren + 2));
+      std::string field;
+      unsigned long long start = 0;
+      for (int i = 3; i <= 22 && fields >> field; ++i)
+        if (i == 22) start = std::stoull(field);
+      long tid = std::atol(e->d_name);
+      bool pm = std::find(pm_threads.begin(), pm_threads.end(), tid) != pm_threads.end();
+      if (!pm && ticks > 0 && now - double(start) / double(ticks) < YOUNG_THREAD_SECONDS) quiet = false;
     }
     std::ifstream children(base + "/children");
     std::string kids((std::istreambuf_iterator<char>(children)), {});
@@ -128,8 +158,11 @@ bool step_fits(const ScriptStep& s, const View& top) {
   return false;
 }
 
-// One decision of the user about the window on top (the user's lock held).
-void act(User& u, const View& top) {
+// One decision of the user about the windows on the screen, top first (the user's lock
+// held). Message boxes come first; a script line acts on the topmost window it names, so
+// that two threads' windows shown at nearly the same moment need no particular order.
+void act(User& u, const std::vector<View>& screen) {
+  const View& top = screen.front();
   if (!u.failure.empty()) {
     unwind(top);
     return;
@@ -139,15 +172,16 @@ void act(User& u, const View& top) {
     return;
   }
   const ScriptStep* step = u.next < u.steps.size() ? &u.steps[u.next] : nullptr;
-  if (top.kind == Kind::MessageBox) {
-    if (step && step->target == ScriptStep::Target::MessageBox && step_fits(*step, top)) {
+  for (const View& box : screen) {
+    if (box.kind != Kind::MessageBox) continue;
+    if (step && step->target == ScriptStep::Target::MessageBox && step_fits(*step, box)) {
       ++u.next;
       transcript("[User] " + step->source);
-      std::string why = user::answer(top.hwnd, step->answer);
+      std::string why = user::answer(box.hwnd, step->answer);
       if (!why.empty())
-        fail(u, EXIT_DISAGREE, "user script line " + std::to_string(step->line) + ": " + why, top);
+        fail(u, EXIT_DISAGREE, "user script line " + std::to_string(step->line) + ": " + why, box);
     } else {
-      user::answer(top.hwnd, top.default_button);  // not in the script: the default button
+      user::answer(box.hwnd, box.default_button);  // not in the script: the default button
     }
     return;
   }
@@ -155,7 +189,10 @@ void act(User& u, const View& top) {
     fail(u, EXIT_NO_ACTION, "no action in the user script for " + describe(top), top);
     return;
   }
-  if (!step_fits(*step, top)) {
+  const View* target = nullptr;
+  for (const View& v : screen)
+    if (!target && step_fits(*step, v)) target = &v;
+  if (!target) {
     fail(u, EXIT_DISAGREE,
          "user script line " + std::to_string(step->line) + " (" + step->source + ") does not fit " +
              describe(top) + " on the screen",
@@ -164,9 +201,10 @@ void act(User& u, const View& top) {
   }
   ++u.next;
   transcript("[User] " + step->source);
-  std::string why = perform(*step, top.hwnd);
+  std::string why = perform(*step, target->hwnd);
   if (!why.empty())
-    fail(u, EXIT_DISAGREE, "user script line " + std::to_string(step->line) + " (" + step->source + "): " + why, top);
+    fail(u, EXIT_DISAGREE, "user script line " + std::to_string(step->line) + " (" + step->source + "): " + why,
+         *target);
 }
 
 // The user's thread: looks at the screen whenever the program has settled.
@@ -183,12 +221,12 @@ void user_loop() {
     }
     // Idle for three looks in a row with nothing happening, and no thread at work.
     if (++settled < 3 || !host_quiet()) continue;
-    HWND top = top_window();
-    View view;
-    if (!top || !snapshot_window(top, view)) continue;
+    std::vector<View> screen = snapshot();
+    if (screen.empty()) continue;
+    std::reverse(screen.begin(), screen.end());  // top first
     User& u = the_user();
     std::lock_guard guard(u.m);
-    act(u, view);
+    act(u, screen);
     settled = 0;
   }
 }

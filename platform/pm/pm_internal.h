@@ -108,6 +108,7 @@ enum class WaitKind { None, Loop, Send };
 struct Queue {
   HMQ hmq = 0;
   std::thread::id thread;
+  long tid = 0;  // the host's id of the thread
   bool created_by_api = false;  // WinCreateMsgQueue (not an implicit queue)
   std::deque<QMSG> posted;
   std::deque<SentMessage*> sent;
@@ -128,6 +129,8 @@ void wake(Queue& q);                // lock held: work arrived for q
 // True when every thread with a queue waits in a message loop with nothing to do, or in
 // WinSendMsg for another thread (lock held).
 bool all_threads_idle();
+// The host thread ids of the threads with a queue (lock held).
+std::vector<long> pm_thread_ids();
 
 // Window creation and destruction (lock held).
 Window& new_window(Kind kind, HWND parent, HWND owner, ULONG id, ULONG style);

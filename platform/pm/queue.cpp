@@ -2,6 +2,8 @@
 // message sent from another thread waits in the owner's queue until one of the owner's
 // message loops (WinGetMsg, a modal dialog or message box, or its own WinSendMsg wait)
 // runs the window procedure.
+#include <unistd.h>
+
 #include <atomic>
 
 #include "platform/pm/backend.h"
@@ -11,9 +13,11 @@ namespace pm {
 
 namespace {
 
+// The tables live until the process ends and are never destroyed: a worker thread may
+// still wait in its queue while the main thread ends the process.
 std::map<std::thread::id, std::unique_ptr<Queue>>& queues() {
-  static std::map<std::thread::id, std::unique_ptr<Queue>> table;
-  return table;
+  static auto* table = new std::map<std::thread::id, std::unique_ptr<Queue>>;
+  return *table;
 }
 
 thread_local ERRORID last_error = 0;
@@ -53,8 +57,8 @@ void wait_for_work(std::unique_lock<std::mutex>& guard, Queue& q, WaitKind kind)
 }  // namespace
 
 std::mutex& lock() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 
 uint64_t& generation() {
@@ -74,6 +78,7 @@ Queue& current_queue() {
   if (Queue* q = queue_of(id)) return *q;
   auto q = std::make_unique<Queue>();
   q->thread = id;
+  q->tid = static_cast<long>(gettid());
   q->hmq = next_handle++;
   Queue& ref = *q;
   queues()[id] = std::move(q);
@@ -85,6 +90,12 @@ void wake(Queue& q) {
   q.waiting = WaitKind::None;
   ++generation();
   q.cv.notify_all();
+}
+
+std::vector<long> pm_thread_ids() {
+  std::vector<long> ids;
+  for (auto& [id, q] : queues()) ids.push_back(q->tid);
+  return ids;
 }
 
 bool all_threads_idle() {

@@ -9,9 +9,10 @@ namespace pm {
 
 namespace {
 
+// Never destroyed (see queues()).
 std::map<HWND, std::unique_ptr<Window>>& windows() {
-  static std::map<HWND, std::unique_ptr<Window>> table;
-  return table;
+  static auto* table = new std::map<HWND, std::unique_ptr<Window>>;
+  return *table;
 }
 
 struct WindowClass {
@@ -20,8 +21,8 @@ struct WindowClass {
 };
 
 std::map<std::string, WindowClass>& classes() {
-  static std::map<std::string, WindowClass> table;
-  return table;
+  static auto* table = new std::map<std::string, WindowClass>;
+  return *table;
 }
 
 ULONG next_hwnd = 0x10000;
@@ -75,8 +76,8 @@ Window* find_checked(HWND hwnd) {
 }
 
 std::vector<HWND>& zorder() {
-  static std::vector<HWND> list;
-  return list;
+  static auto* list = new std::vector<HWND>;
+  return *list;
 }
 
 LONG screen_cx() { return screen_width; }
