@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "pm_fixture.h"
+#include "platform/pm/images.h"
+#include "platform/pm/templates.h"
 
 namespace {
 
@@ -90,6 +92,71 @@ TEST_F(ScreenTest, MessageBoxTranscriptEscapesControlCharacters) {
     testing::internal::CaptureStderr();
     WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, c.text, c.caption, 0, c.style);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Resources, PicturesAndIconsAreCompiledIn) {
+  for (ULONG id = 316; id <= 323; ++id) {
+    auto img = pm::load_image(id);
+    ASSERT_TRUE(img) << id;
+    EXPECT_EQ(img->width, 100);
+    EXPECT_EQ(img->height, 275);
+  }
+  for (ULONG id : {261, 381}) {
+    ASSERT_TRUE(pm::load_image(id)) << id;
+    EXPECT_NE(WinLoadPointer(HWND_DESKTOP, 0, id), 0u);
+  }
+  EXPECT_FALSE(pm::load_image(324));
+}
+
+TEST(Resources, TemplatesCarryTheTablesDetails) {
+  struct Row {
+    ULONG dialog, control;
+    const char* text;
+    bool enabled;
+    const char* font;
+  } rows[] = {
+      {339, 371, "Start Install", true, "9.WarpSans"},
+      {341, 371, "Finish", true, "9.WarpSans"},
+      {341, 370, "<< Back", false, "9.WarpSans"},
+      {341, 258, "Exit Installation", false, "9.WarpSans"},
+      {331, 349, "Software Licence Agreement", true, "9.WarpSans Bold"},
+      {337, 367, "c:\\qvx", true, "9.WarpSans"},
+      {269, 265, "Yes", true, "9.WarpSans Bold"},
+      {269, 270, "", true, "9.WarpSans"},
+  };
+  for (const Row& r : rows) {
+    const pm::DialogTemplate* t = pm::find_template(r.dialog);
+    ASSERT_NE(t, nullptr) << r.dialog;
+    const pm::ControlTemplate* c = nullptr;
+    for (const auto& ct : t->controls)
+      if (ct.id == r.control) c = &ct;
+    ASSERT_NE(c, nullptr) << r.dialog << "/" << r.control;
+    EXPECT_EQ(c->text, r.text);
+    EXPECT_EQ(!(c->style & WS_DISABLED), r.enabled) << r.dialog << "/" << r.control;
+    EXPECT_EQ(c->font.empty() ? t->font : c->font, r.font) << r.dialog << "/" << r.control;
+  }
+  for (ULONG missing : {332, 333, 334, 335}) EXPECT_EQ(pm::find_template(missing), nullptr);
+}
+
+TEST(Resources, TemplateFaultsNameTheirLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"dialog 1 \"x\" at 0 0 size 1 1\n  button 2 \"b\" at 0 0 size 1 1\nend\n", "line 2: unknown control kind button"},
+      {"dialog 1 \"x\" at 0 0 size 1 1 style WS_NOPE\nend\n", "line 1: unknown style WS_NOPE"},
+      {"dialog 1 \"x\" at 0 0 size 1\nend\n", "line 1: a number expected"},
+      {"dialog 1 \"x\" at 0 0 size 1 1\n", "\"end\" missing at the end"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(pm::parse_templates(c.text, &error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
 }
 
