@@ -43,8 +43,7 @@ void backend_attach() {
     std::string mode = env && *env ? env : (isatty(STDIN_FILENO) ? "tty" : "headless");
     std::unique_ptr<Backend> chosen;
     if (mode == "tty") {
-      if (make_tty_backend) chosen = make_tty_backend();
-      else std::fprintf(stderr, "[PM] the terminal back end is not built in; running headless\n");
+      chosen = make_tty_backend();
     } else if (mode != "headless") {
       std::fprintf(stderr, "[PM] OS2_PM=%s is neither headless nor tty; running headless\n",
                    mode.c_str());

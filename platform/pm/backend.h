@@ -37,8 +37,8 @@ void set_backend(std::unique_ptr<Backend> backend);
 // the tty back end sets the terminal's size.
 void set_screen_size(LONG cx, LONG cy);
 
-// The terminal back end, defined when the terminal UI is linked in.
-std::unique_ptr<Backend> make_tty_backend() __attribute__((weak));
+// The terminal back end; null when there is no terminal to draw on.
+std::unique_ptr<Backend> make_tty_backend();
 // The headless back end.
 std::unique_ptr<Backend> make_headless_backend();
 
