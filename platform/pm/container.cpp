@@ -21,42 +21,33 @@ void free_record_locked(PRECORDCORE r) {
   if (allocated().erase(r)) std::free(r);
 }
 
+// A chain of `count` zeroed blocks of `bytes` each, linked through `next`; a block
+// that cannot be had ends the chain early (null when none could be had).
+template <typename T>
+T* alloc_chain(ULONG count, size_t bytes, T* T::*next) {
+  T* first = nullptr;
+  T* prev = nullptr;
+  for (ULONG i = 0; i < count; ++i) {
+    auto* block = static_cast<T*>(std::calloc(1, bytes));
+    if (!block) break;
+    block->cb = sizeof(T);
+    allocated().insert(block);
+    (prev ? prev->*next : first) = block;
+    prev = block;
+  }
+  return first;
+}
+
 MRESULT alloc_records(ULONG extra, ULONG count) {
   std::lock_guard guard(lock());
-  if (count == 0) {
-    // An empty listing is a valid answer: a record of no records, never inserted.
-    auto* none = static_cast<PRECORDCORE>(std::calloc(1, sizeof(RECORDCORE)));
-    allocated().insert(none);
-    return MRFROMP(none);
-  }
-  PRECORDCORE first = nullptr;
-  PRECORDCORE prev = nullptr;
-  for (ULONG i = 0; i < count; ++i) {
-    auto* r = static_cast<PRECORDCORE>(std::calloc(1, sizeof(RECORDCORE) + extra));
-    if (!r) return MRFROMP(first);
-    r->cb = sizeof(RECORDCORE);
-    allocated().insert(r);
-    if (prev) prev->preccNextRecord = r;
-    else first = r;
-    prev = r;
-  }
-  return MRFROMP(first);
+  // An empty listing is a valid answer: a record of no records, never inserted.
+  if (count == 0) return MRFROMP(alloc_chain(1, sizeof(RECORDCORE), &RECORDCORE::preccNextRecord));
+  return MRFROMP(alloc_chain(count, sizeof(RECORDCORE) + extra, &RECORDCORE::preccNextRecord));
 }
 
 MRESULT alloc_fields(ULONG count) {
   std::lock_guard guard(lock());
-  if (count == 0) return nullptr;
-  PFIELDINFO first = nullptr;
-  PFIELDINFO prev = nullptr;
-  for (ULONG i = 0; i < count; ++i) {
-    auto* f = static_cast<PFIELDINFO>(std::calloc(1, sizeof(FIELDINFO)));
-    f->cb = sizeof(FIELDINFO);
-    allocated().insert(f);
-    if (prev) prev->pNextFieldInfo = f;
-    else first = f;
-    prev = f;
-  }
-  return MRFROMP(first);
+  return MRFROMP(alloc_chain(count, sizeof(FIELDINFO), &FIELDINFO::pNextFieldInfo));
 }
 
 }  // namespace

@@ -35,6 +35,19 @@ Window* control_locked(HWND window, ULONG id, std::string& why) {
 
 ULONG button_type(const Window& c) { return c.style & BS_PRIMARYSTYLES; }
 
+// The handle of an enabled, visible control of the kind the action needs, or 0 with
+// `why` set. `what` names the kind for the message.
+HWND usable_control(HWND window, ULONG id, Kind kind, const char* what, std::string& why) {
+  std::lock_guard guard(lock());
+  Window* c = control_locked(window, id, why);
+  if (!c) return 0;
+  if (c->kind != kind) {
+    why = "control " + std::to_string(id) + " is not " + what;
+    return 0;
+  }
+  return c->hwnd;
+}
+
 // The click of a button, on its thread.
 void click(HWND control) {
   HWND owner = 0;
@@ -98,15 +111,9 @@ bool matches(const std::string& pattern, const std::string& text) {
 }
 
 std::string press(HWND window, ULONG id) {
-  HWND control = 0;
-  {
-    std::lock_guard guard(lock());
-    std::string why;
-    Window* c = control_locked(window, id, why);
-    if (!c) return why;
-    if (c->kind != Kind::Button) return "control " + std::to_string(id) + " is not a button";
-    control = c->hwnd;
-  }
+  std::string why;
+  HWND control = usable_control(window, id, Kind::Button, "a button", why);
+  if (!control) return why;
   post_input(control, [control] { click(control); });
   return "";
 }
@@ -131,16 +138,14 @@ std::string check(HWND window, ULONG id, bool checked) {
 }
 
 std::string select(HWND window, ULONG id, int index) {
-  HWND control = 0;
+  std::string why;
+  HWND control = usable_control(window, id, Kind::Combo, "a list", why);
+  if (!control) return why;
   {
     std::lock_guard guard(lock());
-    std::string why;
-    Window* c = control_locked(window, id, why);
-    if (!c) return why;
-    if (c->kind != Kind::Combo) return "control " + std::to_string(id) + " is not a list";
-    if (index < 0 || static_cast<size_t>(index) >= c->items.size())
+    Window* c = find(control);
+    if (!c || index < 0 || static_cast<size_t>(index) >= c->items.size())
       return "list " + std::to_string(id) + " has no item " + std::to_string(index);
-    control = c->hwnd;
   }
   post_input(control, [control, index] {
     WinSendMsg(control, LM_SELECTITEM, MPFROMSHORT(index), MPFROMSHORT(TRUE));
@@ -164,15 +169,13 @@ std::string select_matching(HWND window, ULONG id, const std::string& pattern) {
 }
 
 std::string type(HWND window, ULONG id, const std::string& text) {
-  HWND control = 0;
+  std::string why;
+  HWND control = usable_control(window, id, Kind::Entry, "an entry field", why);
+  if (!control) return why;
   {
     std::lock_guard guard(lock());
-    std::string why;
-    Window* c = control_locked(window, id, why);
-    if (!c) return why;
-    if (c->kind != Kind::Entry || (c->style & ES_READONLY))
-      return "control " + std::to_string(id) + " does not take typing";
-    control = c->hwnd;
+    Window* c = find(control);
+    if (!c || (c->style & ES_READONLY)) return "entry field " + std::to_string(id) + " is read-only";
   }
   post_input(control, [control, text] {
     HWND owner = 0;
@@ -193,18 +196,16 @@ std::string type(HWND window, ULONG id, const std::string& text) {
 }
 
 std::string activate(HWND window, ULONG id, const std::string& pattern) {
-  HWND control = 0;
+  std::string why;
+  HWND control = usable_control(window, id, Kind::Container, "a container", why);
+  if (!control) return why;
   {
     std::lock_guard guard(lock());
-    std::string why;
-    Window* c = control_locked(window, id, why);
-    if (!c) return why;
-    if (c->kind != Kind::Container) return "control " + std::to_string(id) + " is not a container";
+    Window* c = find(control);
     bool found = pattern.empty();
-    for (PRECORDCORE r : c->records)
+    for (PRECORDCORE r : c ? c->records : std::vector<PRECORDCORE>{})
       if (r->pszName && matches(pattern, r->pszName)) found = true;
     if (!found) return "container " + std::to_string(id) + " has no record \"" + pattern + "\"";
-    control = c->hwnd;
   }
   post_input(control, [control, pattern] {
     NOTIFYRECORDENTER enter{control, TRUE, nullptr};

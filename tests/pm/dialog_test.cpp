@@ -80,7 +80,7 @@ TEST_F(DialogTest, ScriptAndScreenDisagreeingIsAFailure) {
       {"330 press 371\n", "does not fit dialog 341"},
       {"341 press 370\n", "control 370 of dialog 341 is disabled"},
       {"341 press 999\n", "dialog 341 has no control 999"},
-      {"341 type 362 \"x\"\n", "does not take typing"},
+      {"341 type 362 \"x\"\n", "control 362 is not an entry field"},
   };
   for (const Case& c : cases) {
     pm::test::use_script(c.script);
