@@ -98,10 +98,16 @@ std::vector<long> pm_thread_ids() {
   return ids;
 }
 
+// A thread that ended without destroying its queue waits for nothing any more.
+static bool thread_gone(const Queue& q) {
+  return access(("/proc/self/task/" + std::to_string(q.tid)).c_str(), F_OK) != 0;
+}
+
 bool all_threads_idle() {
   for (auto& [id, q] : queues()) {
     switch (q->waiting) {
       case WaitKind::None:
+        if (thread_gone(*q)) break;
         return false;
       case WaitKind::Send:
         if (!q->sent.empty()) return false;

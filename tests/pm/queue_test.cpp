@@ -160,3 +160,16 @@ TEST_F(QueueTest, GetMsgReturnsPostedMessagesInOrderAndFalseForQuit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QueueTest, AThreadThatEndedWithItsQueueDoesNotHoldTheUserBack) {
+  std::thread([] {
+    HAB h = WinInitialize(0);
+    WinCreateMsgQueue(h, 0);  // and never destroyed
+  }).join();
+  pm::test::use_script("269 press 265\n");
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, WinDefDlgProc, 0, 269, nullptr), 265u);
+}
+
+}  // namespace
