@@ -1,10 +1,10 @@
 // The CRC-32 register of the archive format: the reflected polynomial 0xEDB88320, a
-// register that starts at 0xFFFFFFFF and is never complemented. Eight bytes at a time are
-// folded in through seven further tables derived from the byte table (the same result as
-// the byte-wise update, several times faster on the decoder's output).
+// register that starts at 0xFFFFFFFF and is never complemented. Sixteen bytes at a time
+// are folded in through fifteen further tables derived from the byte table (the same
+// result as the byte-wise update, several times faster on the decoder's output).
 #include "ace/ace_reader.h"
 
-static std::uint32_t crc_tables[8][256];
+static std::uint32_t crc_tables[16][256];
 
 void ace_crc32_init()
 {
@@ -14,7 +14,7 @@ void ace_crc32_init()
             r = (r & 1) ? (r >> 1) ^ 0xEDB88320u : r >> 1;
         crc_tables[0][i] = r;
     }
-    for (int t = 1; t < 8; t++)
+    for (int t = 1; t < 16; t++)
         for (int i = 0; i < 256; i++) {
             std::uint32_t prev = crc_tables[t - 1][i];
             crc_tables[t][i] = crc_tables[0][prev & 0xFF] ^ (prev >> 8);
@@ -31,13 +31,17 @@ std::uint32_t ace_crc32(std::uint32_t crc, const void* bytes, unsigned count)
 {
     const unsigned char* p = static_cast<const unsigned char*>(bytes);
     const std::uint32_t(*t)[256] = crc_tables;
-    while (count >= 8) {
-        std::uint32_t lo = crc ^ load_le32(p);
-        std::uint32_t hi = load_le32(p + 4);
-        crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24]
-            ^ t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
-        p += 8;
-        count -= 8;
+    while (count >= 16) {
+        std::uint32_t a = crc ^ load_le32(p);
+        std::uint32_t b = load_le32(p + 4);
+        std::uint32_t c = load_le32(p + 8);
+        std::uint32_t d = load_le32(p + 12);
+        crc = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24]
+            ^ t[11][b & 0xFF] ^ t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24]
+            ^ t[7][c & 0xFF] ^ t[6][(c >> 8) & 0xFF] ^ t[5][(c >> 16) & 0xFF] ^ t[4][c >> 24]
+            ^ t[3][d & 0xFF] ^ t[2][(d >> 8) & 0xFF] ^ t[1][(d >> 16) & 0xFF] ^ t[0][d >> 24];
+        p += 16;
+        count -= 16;
     }
     while (count--)
         crc = t[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);

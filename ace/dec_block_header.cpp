@@ -3,32 +3,36 @@
 // that repeat the previous value; then the number of main symbols in the block.
 #include "ace/dec_state.h"
 
-// Receives the code lengths of symbols 0..largest and builds their table of 11 bits.
-static bool read_code_lengths(unsigned largest, std::uint8_t* lengths, std::uint32_t* table)
-{
-    std::memset(lengths, 0, largest + 1);
-    std::memset(table, 0, sizeof(std::uint32_t) << DEC_TABLE_BITS);
+enum { PRECODE_ENTRIES = 1 << DEC_PRECODE_BITS };
 
-    unsigned n = dec_get_bits(9);
+// Receives the code lengths of symbols 0..largest and builds their table of 11 bits.
+static bool read_code_lengths(DecBits& b, unsigned largest, std::uint8_t* lengths, std::uint32_t* table)
+{
+    // The whole table starts empty; the table builder reads entries beyond the pre-code's
+    // 128 as empty, so only those need clearing here.
+    std::memset(lengths, 0, largest + 1);
+    std::memset(table, 0, sizeof(std::uint32_t) * PRECODE_ENTRIES);
+
+    unsigned n = dec_get_bits(b, 9);
     if (n > largest)
         n = largest;
-    unsigned offset = dec_get_bits(4);
-    unsigned values_used = dec_get_bits(4);  // pre-code symbol values_used is the zero run
+    unsigned offset = dec_get_bits(b, 4);
+    unsigned values_used = dec_get_bits(b, 4);  // pre-code symbol values_used is the zero run
     for (unsigned s = 0; s <= values_used; s++)
-        dec.precode_lengths[s] = (std::uint8_t)dec_get_bits(3);
+        dec.precode_lengths[s] = (std::uint8_t)dec_get_bits(b, 3);
     if (!dec_build_table(DEC_PRECODE_BITS, values_used, dec.precode_lengths, table))
         return false;
 
     std::uint8_t values[DEC_MAIN_SYMBOLS];
     unsigned j = 0;
     while (j <= n) {
-        std::uint32_t entry = table[dec_window() >> (32 - DEC_PRECODE_BITS)];
+        std::uint32_t entry = table[dec_window(b) >> (32 - DEC_PRECODE_BITS)];
         unsigned s = entry & 0xFFFF;
-        dec_consume(entry >> 16);
+        dec_consume(b, entry >> 16);
         if (s < values_used) {
             values[j++] = (std::uint8_t)s;
         } else {
-            unsigned run = dec_get_bits(4) + 4;
+            unsigned run = dec_get_bits(b, 4) + 4;
             for (; run > 0 && j <= n; run--)
                 values[j++] = 0;
         }
@@ -44,10 +48,11 @@ static bool read_code_lengths(unsigned largest, std::uint8_t* lengths, std::uint
 
 bool dec_read_block_header()
 {
-    if (!read_code_lengths(DEC_MAIN_SYMBOLS - 1, dec.main_lengths, dec.main_table))
-        return false;
-    if (!read_code_lengths(DEC_LENGTH_SYMBOLS - 1, dec.length_lengths, dec.length_table))
-        return false;
-    dec.block_counter = (std::uint16_t)dec_get_bits(15);
-    return true;
+    DecBits b = dec.bits;
+    bool ok = read_code_lengths(b, DEC_MAIN_SYMBOLS - 1, dec.main_lengths, dec.main_table)
+        && read_code_lengths(b, DEC_LENGTH_SYMBOLS - 1, dec.length_lengths, dec.length_table);
+    if (ok)
+        dec.block_counter = (std::uint16_t)dec_get_bits(b, 15);
+    dec.bits = b;
+    return ok;
 }

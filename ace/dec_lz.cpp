@@ -31,46 +31,33 @@ static inline void copy_match(unsigned char* dict, std::uint32_t mask, std::uint
     }
 }
 
-// The bit reader's registers, kept in locals inside the symbol loop.
-#define LOAD_BITS() (hold = dec.hold, have = dec.have)
-#define STORE_BITS() (dec.hold = hold, dec.have = have)
-#define CONSUME(n)                                                                    \
-    do {                                                                              \
-        hold <<= (n);                                                                 \
-        have -= (n);                                                                  \
-        if (have < 32) {                                                              \
-            hold |= (std::uint64_t)dec_word(dec.next_word) << (32 - have);            \
-            have += 32;                                                               \
-            if (++dec.next_word == DEC_BIT_BUFFER_WORDS)                              \
-                dec_refill_bits();                                                    \
-        }                                                                             \
-    } while (0)
-
 // Decodes symbols until at least target bytes are produced (a last match may overshoot
 // by up to 258) or a block header fails. Returns the bytes produced.
 static unsigned decode_symbols(unsigned target)
 {
     unsigned char* const dict = dec.dictionary;
     const std::uint32_t mask = dec.dictionary_mask;
+    const std::uint32_t* const main_table = dec.main_table;
+    const std::uint32_t* const length_table = dec.length_table;
     std::uint32_t position = dec.write_position;
-    std::uint64_t hold;
-    unsigned have;
-    LOAD_BITS();
+    std::uint16_t counter = dec.block_counter;
+    DecBits b = dec.bits;
     unsigned produced = 0;
 
     while (produced < target) {
-        if (dec.block_counter == 0) {
-            STORE_BITS();
+        if (counter == 0) {
+            dec.bits = b;
             bool ok = dec_read_block_header();
-            LOAD_BITS();
+            b = dec.bits;
+            counter = dec.block_counter;
             if (!ok) {
                 dec.entry_failed = 1;
                 break;
             }
         }
-        std::uint32_t entry = dec.main_table[hold >> (64 - DEC_TABLE_BITS)];
-        CONSUME(entry >> 16);
-        dec.block_counter--;
+        std::uint32_t entry = main_table[b.hold >> (64 - DEC_TABLE_BITS)];
+        dec_consume(b, entry >> 16);
+        counter--;
         unsigned x = entry & 0xFFFF;
 
         if (x < 256) {
@@ -96,21 +83,22 @@ static unsigned decode_symbols(unsigned target)
             if (e <= 1) {
                 distance = e;
             } else {
-                distance = (1u << (e - 1)) + (std::uint32_t)(hold >> (64 - (e - 1)));
-                CONSUME(e - 1);
+                distance = (1u << (e - 1)) + (std::uint32_t)(b.hold >> (64 - (e - 1)));
+                dec_consume(b, e - 1);
             }
             dec.recent_index = (dec.recent_index + 1) & 3;
             dec.recent[dec.recent_index] = distance;
             base = distance <= 255 ? 2 : distance <= 8191 ? 3 : 4;
         }
-        std::uint32_t length_entry = dec.length_table[hold >> (64 - DEC_TABLE_BITS)];
-        CONSUME(length_entry >> 16);
+        std::uint32_t length_entry = length_table[b.hold >> (64 - DEC_TABLE_BITS)];
+        dec_consume(b, length_entry >> 16);
         unsigned length = (length_entry & 0xFFFF) + base;
         copy_match(dict, mask, position, distance + 1, length);
         position = (position + length) & mask;
         produced += length;
     }
-    STORE_BITS();
+    dec.bits = b;
+    dec.block_counter = counter;
     dec.write_position = position;
     return produced;
 }

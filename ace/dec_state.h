@@ -17,6 +17,17 @@ enum {
     DEC_REFILL_INDEX = 1022          // the last two words move to the front at a refill
 };
 
+// The bit reader. The packed stream is a sequence of words, each read from its most
+// significant bit down; `hold` keeps the next 32..64 bits of it at the top (its high 32
+// bits are the window), `have` counts them, `next_word` is the buffer word that goes in
+// next. The buffer is refilled once its last word has gone in. Hot loops work on a local
+// copy so that the registers stay in registers.
+struct DecBits {
+    std::uint64_t hold;
+    unsigned have;
+    unsigned next_word;
+};
+
 struct DecState {
     unsigned char* dictionary;
     unsigned dictionary_bits;
@@ -24,13 +35,7 @@ struct DecState {
     std::uint32_t write_position;
     int first_file;
 
-    // The bit reader. The packed stream is a sequence of words, each read from its most
-    // significant bit down; `hold` keeps the next 32..64 bits of it at the top (its high
-    // 32 bits are the window), `have` counts them, `next_word` is the buffer word that
-    // goes in next. The buffer is refilled once its last word has gone in.
-    std::uint64_t hold;
-    unsigned have;
-    unsigned next_word;
+    DecBits bits;
 
     std::uint8_t main_lengths[DEC_MAIN_SYMBOLS];
     // Table entries hold the symbol in the low 16 bits and, in the main and length tables,
@@ -40,8 +45,9 @@ struct DecState {
     std::uint8_t length_lengths[DEC_MAIN_SYMBOLS];
     std::uint32_t length_table[1 << DEC_TABLE_BITS];
     std::uint8_t precode_lengths[16];
-    std::uint8_t sort_keys[DEC_MAIN_SYMBOLS + 1];
-    std::uint16_t sort_symbols[DEC_MAIN_SYMBOLS + 1];
+    // The table builder's work array: each entry is a sort key (a code length) in the
+    // high 16 bits and its symbol in the low 16, so that a swap moves both at once.
+    std::uint32_t sort_entries[DEC_MAIN_SYMBOLS + 1];
 
     std::uint32_t recent[4];
     unsigned recent_index;
@@ -63,28 +69,31 @@ inline std::uint32_t dec_word(unsigned index)
 }
 
 void dec_prime_bits();
+// Moves the last two words to the front and reads the next 4088 bytes behind them.
 void dec_refill_bits();
 
-inline std::uint32_t dec_window() { return (std::uint32_t)(dec.hold >> 32); }
+inline std::uint32_t dec_window(const DecBits& b) { return (std::uint32_t)(b.hold >> 32); }
 
 // Advances by n bits (n < 32); the window then again holds the next 32 bits.
-inline void dec_consume(unsigned n)
+inline void dec_consume(DecBits& b, unsigned n)
 {
-    dec.hold <<= n;
-    dec.have -= n;
-    if (dec.have < 32) {
-        dec.hold |= (std::uint64_t)dec_word(dec.next_word) << (32 - dec.have);
-        dec.have += 32;
-        if (++dec.next_word == DEC_BIT_BUFFER_WORDS)
+    b.hold <<= n;
+    b.have -= n;
+    if (b.have < 32) {
+        b.hold |= (std::uint64_t)dec_word(b.next_word) << (32 - b.have);
+        b.have += 32;
+        if (++b.next_word == DEC_BIT_BUFFER_WORDS) {
             dec_refill_bits();
+            b.next_word = 2;
+        }
     }
 }
 
 // Reads n bits, 1 <= n <= 21.
-inline unsigned dec_get_bits(unsigned n)
+inline unsigned dec_get_bits(DecBits& b, unsigned n)
 {
-    unsigned value = dec_window() >> (32 - n);
-    dec_consume(n);
+    unsigned value = dec_window(b) >> (32 - n);
+    dec_consume(b, n);
     return value;
 }
 

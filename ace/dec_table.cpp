@@ -1,32 +1,69 @@
 // The table builder. The order of symbols among codes of equal length is defined by the
 // range sort below (an unstable quicksort); archives depend on it, so it is reproduced
 // step for step rather than replaced by a stable sort.
+#include <utility>
+
 #include "ace/dec_state.h"
 
-static void swap_entries(int a, int b)
+static inline unsigned key_of(std::uint32_t entry)
 {
-    std::uint8_t key = dec.sort_keys[a];
-    dec.sort_keys[a] = dec.sort_keys[b];
-    dec.sort_keys[b] = key;
-    std::uint16_t symbol = dec.sort_symbols[a];
-    dec.sort_symbols[a] = dec.sort_symbols[b];
-    dec.sort_symbols[b] = symbol;
+    return entry >> 16;
+}
+
+static void range_sort(std::uint32_t* e, int left, int right, bool shortcut);
+
+// What the range sort does to a range whose keys are all equal depends only on the
+// range's length. Most of the sort's work lies in such ranges (runs of unused symbols
+// and of codes of one length), so that rearrangement is worked out once per length, by
+// the sort itself, and then applied in one pass.
+enum { MAX_RANGE = DEC_MAIN_SYMBOLS + 1 };
+static std::uint16_t equal_orders[MAX_RANGE * (MAX_RANGE + 1) / 2];
+static bool equal_order_known[MAX_RANGE + 1];
+
+static const std::uint16_t* equal_order(unsigned n)
+{
+    std::uint16_t* order = equal_orders + n * (n - 1) / 2;
+    if (!equal_order_known[n]) {
+        std::uint32_t probe[MAX_RANGE];
+        for (unsigned k = 0; k < n; k++)
+            probe[k] = k;
+        range_sort(probe, 0, (int)n - 1, false);
+        for (unsigned k = 0; k < n; k++)
+            order[k] = (std::uint16_t)probe[k];
+        equal_order_known[n] = true;
+    }
+    return order;
 }
 
 // Sorts entries left..right into descending order of key.
-static void range_sort(int left, int right)
+static void range_sort(std::uint32_t* e, int left, int right, bool shortcut)
 {
-    const std::uint8_t* key = dec.sort_keys;
-    std::uint8_t p = key[right];
+    if (shortcut) {
+        unsigned first = key_of(e[left]);
+        int t = left + 1;
+        while (t <= right && key_of(e[t]) == first)
+            t++;
+        if (t > right) {
+            unsigned n = (unsigned)(right - left + 1);
+            const std::uint16_t* order = equal_order(n);
+            std::uint32_t copy[MAX_RANGE];
+            std::memcpy(copy, e + left, n * sizeof *e);
+            for (unsigned k = 0; k < n; k++)
+                e[left + k] = copy[order[k]];
+            return;
+        }
+    }
+
+    unsigned p = key_of(e[right]);
     int i = left;
     int j = right;
     do {
-        while (key[i] > p)
+        while (key_of(e[i]) > p)
             i++;
-        while (key[j] < p)
+        while (key_of(e[j]) < p)
             j--;
         if (i <= j) {
-            swap_entries(i, j);
+            std::swap(e[i], e[j]);
             i++;
             j--;
         }
@@ -34,34 +71,32 @@ static void range_sort(int left, int right)
 
     if (left < j) {
         if (left < j - 1)
-            range_sort(left, j);
-        else if (key[left] < key[j])
-            swap_entries(left, j);
+            range_sort(e, left, j, shortcut);
+        else if (key_of(e[left]) < key_of(e[j]))
+            std::swap(e[left], e[j]);
     }
     if (right > i) {
         if (i < right - 1)
-            range_sort(i, right);
-        else if (key[i] < key[right])
-            swap_entries(i, right);
+            range_sort(e, i, right, shortcut);
+        else if (key_of(e[i]) < key_of(e[right]))
+            std::swap(e[i], e[right]);
     }
 }
 
 bool dec_build_table(unsigned bits, unsigned n, std::uint8_t* lengths, std::uint32_t* table)
 {
-    std::uint8_t* key = dec.sort_keys;
-    for (unsigned k = 0; k <= n; k++) {
-        key[k] = lengths[k];
-        dec.sort_symbols[k] = (std::uint16_t)k;
-    }
+    std::uint32_t* e = dec.sort_entries;
+    for (unsigned k = 0; k <= n; k++)
+        e[k] = ((std::uint32_t)lengths[k] << 16) | k;
     if (n > 0)
-        range_sort(0, (int)n);
-    key[n + 1] = 0;
+        range_sort(e, 0, (int)n, true);
+    e[n + 1] = 0;
 
     unsigned used = 0;
-    while (key[used] != 0)
+    while (key_of(e[used]) != 0)
         used++;
     if (used < 2) {
-        lengths[dec.sort_symbols[0]] = 1;
+        lengths[e[0] & 0xFFFF] = 1;
         if (used == 0)
             used = 1;
     }
@@ -70,22 +105,23 @@ bool dec_build_table(unsigned bits, unsigned n, std::uint8_t* lengths, std::uint
     const unsigned size = 1u << bits;
     unsigned fill = 0;
     for (int k = (int)used - 1; k >= 0 && fill < size; k--) {
-        unsigned length = key[k];
+        unsigned length = key_of(e[k]);
         if (length > bits)
             return false;
         unsigned span = 1u << (bits - length);
         if (fill + span > size)
             return false;
-        std::uint32_t symbol = dec.sort_symbols[k];
+        std::uint32_t symbol = e[k] & 0xFFFF;
         std::uint32_t entry = symbol | ((std::uint32_t)lengths[symbol] << 16);
-        for (unsigned e = 0; e < span; e++)
-            table[fill + e] = entry;
+        for (unsigned i = 0; i < span; i++)
+            table[fill + i] = entry;
         fill += span;
     }
-    // Entries no code reaches keep their symbol (0, or a pre-code symbol built in the
-    // same storage); a lookup there consumes that symbol's length in this code.
+    // Entries no code reaches keep their symbol: a pre-code symbol within the first 128
+    // entries (the pre-code table is built in the same storage), 0 beyond them; a lookup
+    // there consumes that symbol's length in this code.
     for (; fill < size; fill++) {
-        std::uint32_t symbol = table[fill] & 0xFFFF;
+        std::uint32_t symbol = fill < (1u << DEC_PRECODE_BITS) ? table[fill] & 0xFFFF : 0;
         table[fill] = symbol | ((std::uint32_t)lengths[symbol] << 16);
     }
     return true;

@@ -1,0 +1,64 @@
+// libFuzzer target: arbitrary bytes as a package region, walked and decoded the way the
+// extraction driver does it (every file entry decoded, blocks discarded). The region is
+// followed in the file by the next package's marker and a false signature, which the
+// reader must never see. Output per input is capped so that a header claiming gigabytes
+// of garbage does not count as a hang.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "ace/ace_reader.h"
+#include "ace/decompressor.h"
+#include "core/state.h"
+
+namespace {
+
+const char tail[] = "KELPAR-ACE1 86-5236498~\x10\x00**ACE**";
+const size_t output_cap = 8u << 20;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  std::vector<unsigned char> file(data, data + size);
+  file.insert(file.end(), tail, tail + sizeof tail - 1);
+  FILE* stream = fmemopen(file.data(), file.size(), "rb");
+  if (stream == nullptr) return 0;
+
+  static unsigned char header[ACE_HEADER_BUFFER_SIZE];
+  static unsigned char scratch[ACE_SCRATCH_BUFFER_SIZE];
+  static std::uint32_t bits[DEC_BIT_BUFFER_WORDS];
+  own_executable_stream = stream;
+  package_archive_offset = 0;
+  package_archive_size = (int)size;
+  installation_state = INSTALL_RUNNING;
+  extraction_error_code = 0;
+  ace_reset_state();
+  dec_reset_state();
+  ace_header_buffer = header;
+  ace_scratch_buffer = scratch;
+  dec_bit_buffer = bits;
+  ace_crc32_init();
+  dec_init();
+
+  size_t produced = 0;
+  unsigned char block[DEC_BLOCK_CAPACITY];
+  ace_open();
+  if (ace_find_archive()) {
+    while (extraction_error_code == 0 && produced < output_cap && ace_next_header()) {
+      if (ace_header_record.header_type != ACE_HEADER_FILE) continue;
+      dec_begin_file();
+      unsigned n;
+      while (extraction_error_code == 0 && produced < output_cap &&
+             (n = dec_read_block(block, DEC_BLOCK_CAPACITY)) != 0) {
+        if (n > DEC_BLOCK_CAPACITY) __builtin_trap();
+        produced += n;
+      }
+    }
+  }
+  ace_rewind();
+  if (std::ftell(stream) != 0) __builtin_trap();
+  dec_release();
+  std::fclose(stream);
+  return 0;
+}
