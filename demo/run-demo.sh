@@ -27,6 +27,11 @@ if [ ! -x "$installer" ]; then
   exit 1
 fi
 
+pci_source=sysfs
+if [ -n "${QVX_DEMO_PCI:-}" ]; then
+  pci_source=$(realpath "$QVX_DEMO_PCI")
+fi
+
 machine=$build_dir/demo-machine
 rm -rf "$machine"
 mkdir -p "$machine"
@@ -46,7 +51,7 @@ D =
 loaded =
 
 [pci]
-source = ${QVX_DEMO_PCI:-sysfs}
+source = $pci_source
 INI
 # Provision the boot drive's OS/2 tree as a first run of the platform would.
 mkdir -p "$machine/C/OS2/INSTALL" "$machine/C/OS2/DLL" "$machine/C/OS2/BOOT" "$machine/C/OS2/DRIVERS"
