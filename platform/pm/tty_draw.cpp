@@ -64,6 +64,7 @@ struct Painter {
   Mapper m;
   const View* top = nullptr;
   bool active = false;
+  ULONG focus = 0;  // the focused control's id
 
   void put(int c, int r, char32_t ch, int fg, int bg, uint8_t attr = 0) {
     if (c < m.cmin || c > m.cmax || r < m.rmin || r > m.rmax) return;
@@ -102,9 +103,7 @@ struct Painter {
     if (z.c0 <= z.c1 && z.r0 <= z.r1) grid.zones.push_back(z);
   }
   bool focused(const View& v) const {
-    if (!active || ui.open_list) return false;
-    auto it = ui.focus.find(top->hwnd);
-    return it != ui.focus.end() && it->second == v.id;
+    return active && !ui.open_list && v.id == focus;
   }
   void cursor(int c, int r) {
     if (c >= m.cmin && c <= m.cmax && r >= m.rmin && r <= m.rmax) {
@@ -117,9 +116,10 @@ struct Painter {
     int bg = active ? pal.title_bg : pal.title_inactive_bg;
     int fg = active ? pal.title_fg : pal.text;
     for (int x = r.c0; x <= r.c1; ++x) put(x, row, U' ', fg, bg);
+    // Centred in the part of the bar that is on the screen.
+    int c0 = std::max(r.c0, m.cmin), width = std::min(r.c1, m.cmax) - c0 + 1;
     std::string t = " " + title + " ";
-    int width = r.width();
-    text(r.c0 + std::max(0, (width - int(t.size())) / 2), row, t, fg, bg, BOLD, width);
+    text(c0 + std::max(0, (width - int(t.size())) / 2), row, t, fg, bg, BOLD, std::max(0, width));
   }
 
   void frame(const View& v) {
@@ -332,7 +332,7 @@ struct Painter {
       case Kind::Client:
         for (const View& c : v.children) control(c);
         return;
-      case Kind::TitleBar: title_bar(rect_of(m, v), m.mid(v), v.text); return;
+      case Kind::TitleBar: title_bar(rect_of(m, v), m.mid(v), v.text.empty() ? top->text : v.text); return;
       case Kind::Button: button(v, r); return;
       case Kind::Static: static_control(v, r); return;
       case Kind::Entry: entry(v, r); return;
@@ -401,12 +401,15 @@ const View* find_control(const View& top, HWND hwnd) {
   return nullptr;
 }
 
-// The mapping of one top-level window: its top left corner kept on the screen.
+// The mapping of one top-level window: its top left corner kept on the screen, unless
+// it is maximised (its border lies outside the screen then).
 Mapper mapper_for(const View& v, LONG height, const Grid& grid) {
   Mapper m{height};
   Rect r = rect_of(m, v);
-  m.dc = r.c0 < 0 ? -r.c0 : 0;
-  m.dr = r.r0 < 0 ? -r.r0 : 0;
+  if (!v.maximized) {
+    m.dc = r.c0 < 0 ? -r.c0 : 0;
+    m.dr = r.r0 < 0 ? -r.r0 : 0;
+  }
   m.cmin = std::max(0, r.c0 + m.dc);
   m.rmin = std::max(0, r.r0 + m.dr);
   m.cmax = std::min(grid.cols - 1, r.c1 + m.dc);
@@ -455,7 +458,7 @@ void render(const std::vector<View>& screen, UiState& ui, const Palette& pal, Gr
       box.y = (height - box.cy) / 2;
       v = &box;
     }
-    Painter p{grid, pal, g, ui, mapper_for(*v, height, grid), v, v->hwnd == ui.active};
+    Painter p{grid, pal, g, ui, mapper_for(*v, height, grid), v, v->hwnd == ui.active, focused_id(ui, *v)};
     p.control(*v);
     if (v->hwnd == ui.open_list_top)
       if (const View* list = find_control(*v, ui.open_list)) p.open_list(*list);

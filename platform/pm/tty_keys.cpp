@@ -111,11 +111,24 @@ std::vector<const View*> tab_stops(const View& top) {
   return stops;
 }
 
+const View* default_button(const View& top) {
+  for (const Control& c : controls_of(top))
+    if (c.v->kind == Kind::Button && button_type(*c.v) == BS_PUSHBUTTON && (c.v->style & BS_DEFAULT) && c.v->enabled)
+      return c.v;
+  return nullptr;
+}
+
+// The focused control; while the user's choice is disabled (a button greyed while its
+// window is open), the default button stands in, so that a key never lands on a button
+// the user did not choose.
 const View* focused_control(const UiState& ui, const View& top) {
   auto it = ui.focus.find(top.hwnd);
-  if (it == ui.focus.end()) return nullptr;
-  const View* v = control_by_id(top, it->second);
-  return v && focusable(*v) ? v : nullptr;
+  const View* v = it == ui.focus.end() ? nullptr : control_by_id(top, it->second);
+  if (v && focusable(*v)) return v;
+  if (!v) return nullptr;
+  if (const View* d = default_button(top)) return d;
+  auto stops = tab_stops(top);
+  return stops.empty() ? nullptr : stops.front();
 }
 
 void move_focus(UiState& ui, const View& top, int step) {
@@ -179,13 +192,6 @@ void open_list(UiState& ui, const View& top, const View& combo) {
   ui.open_list = combo.hwnd;
   ui.open_list_top = top.hwnd;
   ui.list_cursor = std::max(0, combo.selection);
-}
-
-const View* default_button(const View& top) {
-  for (const Control& c : controls_of(top))
-    if (c.v->kind == Kind::Button && button_type(*c.v) == BS_PUSHBUTTON && (c.v->style & BS_DEFAULT) && c.v->enabled)
-      return c.v;
-  return nullptr;
 }
 
 bool list_key(UiState& ui, const View& top, int k) {
@@ -317,6 +323,11 @@ bool control_key(UiState& ui, const View& top, const View* f, int k) {
 
 }  // namespace
 
+ULONG focused_id(const UiState& ui, const View& top) {
+  const View* v = focused_control(ui, top);
+  return v ? v->id : 0;
+}
+
 void update(UiState& ui, const std::vector<View>& screen) {
   // Forget what belongs to windows that are gone.
   std::set<HWND> present;
@@ -342,7 +353,8 @@ void update(UiState& ui, const std::vector<View>& screen) {
       if (is_modal(*v)) ui.active = v->hwnd;
   }
   for (const View& v : screen) {
-    if (v.kind == Kind::MessageBox || focused_control(ui, v)) continue;
+    auto it = ui.focus.find(v.hwnd);
+    if (v.kind == Kind::MessageBox || (it != ui.focus.end() && control_by_id(v, it->second))) continue;
     auto stops = tab_stops(v);
     if (!stops.empty()) ui.focus[v.hwnd] = stops.front()->id;
   }

@@ -76,6 +76,8 @@ struct UiState {
 // Brings the state up to date with the windows on the screen: a new window becomes the
 // active one and gets its first focus; gone windows are forgotten.
 void update(UiState& ui, const std::vector<View>& screen);
+// The control of a top-level window that takes the keys (0: none).
+ULONG focused_id(const UiState& ui, const View& top);
 // Draws the screen (all rows but the last) and the footer line.
 void render(const std::vector<View>& screen, UiState& ui, const Palette& pal, Grid& grid);
 

@@ -1,0 +1,141 @@
+// The terminal back end drives a dialog in a real terminal (tmux): this test program,
+// started again with QVX_TTY_CHILD=<file>, shows the licence page template in the
+// terminal and writes what the dialog ended with to the file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "common/installer_run.h"
+#include "platform/os2.h"
+#include "tty/tmux_session.h"
+
+namespace {
+
+using namespace ttytest;
+namespace fs = std::filesystem;
+
+constexpr ULONG LICENCE_PAGE = 331, ID_NEXT = 371, ID_EXIT = 258, ID_MLE = 360, ID_AGREE = 361;
+
+USHORT agreed = 0;
+
+MRESULT child_dialog_proc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_INITDLG: {
+      static char text[] = "The licence text.\r\nLine two of the licence.\r\n";
+      WinSendDlgItemMsg(dlg, ID_MLE, MLM_SETIMPORTEXPORT, MPFROMP(text), MPFROMLONG(sizeof text - 1));
+      IPT at = 0;
+      WinSendDlgItemMsg(dlg, ID_MLE, MLM_IMPORT, MPFROMP(&at), MPFROMLONG(sizeof text - 1));
+      return 0;
+    }
+    case WM_COMMAND:
+      agreed = WinQueryButtonCheckstate(dlg, ID_AGREE);
+      WinDismissDlg(dlg, SHORT1FROMMP(mp1));
+      return 0;
+  }
+  return WinDefDlgProc(dlg, msg, mp1, mp2);
+}
+
+// The child: one dialog in the terminal, then its result in the file.
+struct Child {
+  Child() {
+    const char* out = std::getenv("QVX_TTY_CHILD");
+    if (!out) return;
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    ULONG rc = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, child_dialog_proc, NULLHANDLE, LICENCE_PAGE, nullptr);
+    std::ofstream(out) << "result " << rc << " agreed " << agreed << "\n";
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    std::exit(0);
+  }
+} child;
+
+class TtyDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    qvxtest::write_text(dir_.path() / "machine" / "machine.ini", "[system]\nboot_drive = C\n[drives]\nC =\n");
+  }
+  // This program as the child, in a terminal of cols x rows.
+  std::string child_command() const {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    self[n > 0 ? n : 0] = 0;
+    return "cd " + sh_quote(dir_.path().string()) + " && env LANG=C.UTF-8 LC_ALL=C.UTF-8 OS2_PM=tty OS2_MACHINE=" +
+           sh_quote((dir_.path() / "machine").string()) + " QVX_TTY_CHILD=" + sh_quote(result_file().string()) +
+           " " + sh_quote(self);
+  }
+  fs::path result_file() const { return dir_.path() / "result.txt"; }
+  std::string result() const { return qvxtest::read_text(result_file()); }
+
+  qvxtest::temp_dir dir_;
+};
+
+TEST_F(TtyDialog, DrawsTheTemplateAndTakesKeys) {
+  TmuxSession term(110, 34, child_command());
+  ASSERT_TRUE(term.wait_for("I have read")) << term.screen();
+  std::string screen = term.screen();
+  // Title bar, side picture in half-blocks, MLE with its text, the rule and the buttons
+  // where the template puts them: Exit left, Back and the default Next right.
+  EXPECT_NE(screen.find("Installer"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Software Licence Agreement"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\u2580\u2580\u2580\u2580"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Line two of the licence."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("[ ] I have read"), std::string::npos) << screen;
+  std::string buttons;
+  std::istringstream lines(screen);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("Exit Installation") != std::string::npos) buttons = line;
+  size_t exit_at = buttons.find("Exit Installation"), back_at = buttons.find("<< Back"),
+         next_at = buttons.find("[ Next >>");
+  ASSERT_NE(next_at, std::string::npos) << screen;
+  EXPECT_LT(exit_at, back_at);
+  EXPECT_LT(back_at, next_at);
+  // The first tab stop has the focus: the default button.
+  EXPECT_TRUE(term.wait_focused("Next >>")) << term.focused();
+
+  // Tab to the check box, Space checks it, Enter pushes the default button.
+  ASSERT_TRUE(term.tab_to("I have read")) << term.focused();
+  term.keys({"Space"});
+  ASSERT_TRUE(term.wait_for("[x] I have read")) << term.screen();
+  term.keys({"Enter"});
+  ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
+  EXPECT_EQ(result(), "result " + std::to_string(ID_NEXT) + " agreed 1\n");
+  // The terminal is given back: the transcript kept while the screen was up is written
+  // after it.
+  EXPECT_NE(term.screen().find("[Dialog] 331"), std::string::npos) << term.screen();
+}
+
+TEST_F(TtyDialog, ShiftTabGoesBackAndSpaceUnchecks) {
+  TmuxSession term(110, 34, child_command());
+  ASSERT_TRUE(term.wait_for("I have read")) << term.screen();
+  ASSERT_TRUE(term.tab_to("I have read")) << term.focused();
+  term.keys({"Space"});
+  ASSERT_TRUE(term.wait_for("[x] I have read")) << term.screen();
+  term.keys({"Space"});
+  ASSERT_TRUE(term.wait_for("[ ] I have read")) << term.screen();
+  // Back from the check box over the MLE to Exit Installation, which Space pushes.
+  ASSERT_TRUE(term.wait_until([&] {
+    term.keys({"BTab"});
+    return term.wait_focused("Exit Installation", 500);
+  }, 10000)) << term.focused();
+  term.keys({"Space"});
+  ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
+  EXPECT_EQ(result(), "result " + std::to_string(ID_EXIT) + " agreed 0\n");
+}
+
+// A terminal smaller than the dialog: the dialog is clipped, its title bar stays in
+// view, and Esc closes it (the frame's close: WinDefDlgProc ends it with DID_CANCEL).
+TEST_F(TtyDialog, SmallTerminalClipsAndEscCloses) {
+  TmuxSession term(50, 14, child_command());
+  ASSERT_TRUE(term.wait_for("Installer")) << term.screen();
+  std::string screen = term.screen();
+  EXPECT_LT(screen.find("Installer"), screen.find('\n')) << "the title bar is the first row:\n" << screen;
+  term.keys({"Escape"});
+  ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
+  EXPECT_EQ(result(), "result " + std::to_string(DID_CANCEL) + " agreed 0\n");
+}
+
+}  // namespace
