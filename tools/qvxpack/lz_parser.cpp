@@ -9,7 +9,10 @@ namespace qvxpack {
 
 namespace {
 
-constexpr int hash_bits = 17;
+// Chains link positions with equal 4-byte hashes; a second table keeps only the newest
+// position of each 3-byte hash, for the short matches that the chains leave out.
+constexpr int hash_bits = 18;
+constexpr int hash3_bits = 16;
 constexpr std::uint32_t window_mask = (1u << 20) - 1;
 constexpr int longest_match = 259;
 
@@ -21,6 +24,12 @@ constexpr int new_match_cost = 12;
 
 std::uint32_t hash3(const unsigned char* p) {
   std::uint32_t v = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+  return (v * 2654435761u) >> (32 - hash3_bits);
+}
+
+std::uint32_t hash4(const unsigned char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
   return (v * 2654435761u) >> (32 - hash_bits);
 }
 
@@ -61,8 +70,8 @@ lz_level level_params(int level) {
     case 1: return {4, 16, 0, false};
     case 2: return {16, 32, 1, false};
     case 3: return {64, 64, 1, false};
-    case 4: return {48, 48, 0, true};
-    default: return {256, 128, 0, true};
+    case 4: return {24, 48, 0, true};
+    default: return {64, 96, 0, true};
   }
 }
 
@@ -71,6 +80,7 @@ lz_parser::lz_parser(const unsigned char* data, std::size_t size, int level)
       size_(size),
       level_(level_params(level)),
       head_(new std::uint32_t[std::size_t(1) << hash_bits]()),
+      head3_(new std::uint32_t[std::size_t(1) << hash3_bits]()),
       chain_(new std::uint32_t[std::size_t(window_mask) + 1]()) {
   // A neutral start for the prices: every literal alike, short lengths likelier.
   std::fill(main_counts_, main_counts_ + 256, 4u);
@@ -85,7 +95,9 @@ lz_parser::~lz_parser() = default;
 void lz_parser::insert_until(std::size_t pos) {
   for (std::size_t i = inserted_; i < pos; ++i) {
     if (i + 3 > size_) break;
-    std::uint32_t h = hash3(data_ + i);
+    head3_[hash3(data_ + i)] = std::uint32_t(i + 1);
+    if (i + 4 > size_) continue;
+    std::uint32_t h = hash4(data_ + i);
     chain_[i & window_mask] = head_[h];
     head_[h] = std::uint32_t(i + 1);
   }
@@ -216,15 +228,24 @@ void lz_parser::all_matches(std::size_t pos, std::size_t reach, int limit,
   out.clear();
   if (limit < 3 || pos + 3 > size_) return;
   const unsigned char* here = data_ + pos;
-  std::uint32_t link = head_[hash3(here)];
   int longest = 2;
+  if (std::uint32_t newest = head3_[hash3(here)]; newest != 0 && pos - (newest - 1) <= reach) {
+    const unsigned char* there = data_ + (newest - 1);
+    if (there[0] == here[0] && there[1] == here[1] && there[2] == here[2]) {
+      longest = match_length(here, there, limit);
+      out.push_back({longest, std::uint32_t(pos - (newest - 1))});
+      if (longest >= level_.nice_length || longest >= limit) return;
+    }
+  }
+  if (pos + 4 > size_) return;
+  std::uint32_t link = head_[hash4(here)];
   for (int depth = level_.chain_depth; link != 0 && depth > 0; --depth) {
     std::size_t from = link - 1;
     std::size_t distance = pos - from;
     if (distance > reach) break;
     link = chain_[from & window_mask];
     const unsigned char* there = data_ + from;
-    if (there[longest] != here[longest] && longest < limit) continue;
+    if (longest < limit && there[longest] != here[longest]) continue;
     int length = match_length(here, there, limit);
     if (length <= longest) continue;
     longest = length;
