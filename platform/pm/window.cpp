@@ -26,8 +26,9 @@ std::map<std::string, WindowClass>& classes() {
 }
 
 ULONG next_hwnd = 0x10000;
-LONG screen_width = 80 * CELL_CX;
-LONG screen_height = 25 * CELL_CY;
+// Read without the lock (WinQuerySysValue); the back end may set them at any time.
+std::atomic<LONG> screen_width{80 * CELL_CX};
+std::atomic<LONG> screen_height{25 * CELL_CY};
 
 // Places the title bar and the client of a frame after its size changed (lock held).
 // Returns the client to tell about its new size, or 0.
