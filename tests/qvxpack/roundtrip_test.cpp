@@ -133,6 +133,23 @@ TEST(Compressor, CompressesTextAndStoresRandomData) {
   EXPECT_EQ(results[1].packed_size, 50000u);
 }
 
+TEST(Compressor, DictionaryCodeCoversTheLongestDistance) {
+  // Short-range text needs a small dictionary; a repeat 900 KiB back needs code 10.
+  bytes far = random_bytes(100000, 21);
+  std::vector<archive_entry> entries = {
+      {"near.txt", text_bytes(50000, 20), 0, attribute_archive},
+      {"far.bin", concat({far, random_bytes(800000, 22), far}), 0, attribute_archive}};
+  bytes archive = round_trip(entries, false, default_level);
+  archive_summary summary;
+  std::vector<decoded> got = decode_all(archive, summary);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].info.method, 1);
+  EXPECT_LE(got[0].info.dictionary_code, 6);
+  EXPECT_EQ(got[1].info.method, 1);
+  EXPECT_EQ(got[1].info.dictionary_code, 10);
+  EXPECT_EQ(got[1].info.quality, default_level);
+}
+
 TEST(Compressor, SolidArchiveRefersToEarlierEntries) {
   bytes noise = random_bytes(200000, 11);
   std::vector<archive_entry> entries = {{"a.bin", noise, 0, attribute_archive},
