@@ -20,11 +20,11 @@ std::mutex install_lock;
 
 void install(std::unique_ptr<Backend> b) {
   std::lock_guard guard(install_lock);
-  // Back ends are never freed: another thread may still be telling the old one about a
-  // change.
-  static std::vector<std::unique_ptr<Backend>> all;
+  // Back ends are never freed, not even at exit: another thread may still be telling
+  // one about a change.
+  static auto* all = new std::vector<std::unique_ptr<Backend>>;
   Backend* raw = b.get();
-  all.push_back(std::move(b));
+  all->push_back(std::move(b));
   current = raw;
   raw->start();
 }
