@@ -1,8 +1,8 @@
 // Decoding speed: the installer's reader and decompressor against zlib's inflate on the
-// same files, side by side. The corpus is built from files on this machine, sorted by
-// path so that a machine gives the same corpus every run: C headers (text), programs
-// (binaries) and gzip files (already compressed), about 52 MB in all. Each file becomes
-// one entry of a non-solid archive made by qvxpack, and one zlib stream (level 9).
+// same files, side by side. The corpus is the compression benchmark's (files of this
+// machine in sorted order: text, program binaries, already-compressed files, about 52 MB),
+// in three groups. Each file becomes one entry of a non-solid archive made by qvxpack at
+// its default level, and one zlib stream (level 9).
 //
 // Also: `bench_decode_bench --write-archives DIR` writes the three corpus archives to DIR
 // (text.ace, binary.ace, compressed.ace); `bench_decode_bench --peak-memory ARCHIVE`
@@ -12,15 +12,14 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/compress_corpus.h"
 #include "tools/qvxpack/ace_archive.h"
 #include "ace/ace_reader.h"
 #include "ace/decompressor.h"
@@ -31,7 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 struct CorpusFile {
-  std::string name;
   std::vector<unsigned char> data;
   std::vector<unsigned char> deflated;
 };
@@ -42,22 +40,13 @@ struct Category {
   size_t bytes = 0;
 };
 
-struct Source {
-  const char* name;
-  std::vector<const char*> roots;
-  const char* suffix;  // only files ending so; empty for any
-  size_t budget;       // bytes to take
-};
+const char* const categories[] = {"text", "binary", "compressed"};
 
-const Source sources[] = {
-    {"text", {"/usr/include"}, "", 24u << 20},
-    {"binary", {"/usr/bin", "/usr/lib/x86_64-linux-gnu"}, "", 20u << 20},
-    {"compressed", {"/usr/share/doc", "/usr/share/man"}, ".gz", 8u << 20},
-};
-
-std::vector<unsigned char> slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// The group of a corpus file, by the label its name begins with.
+const char* category_of(const std::string& name) {
+  if (name.starts_with("bin")) return "binary";
+  if (name.starts_with("packed")) return "compressed";
+  return "text";
 }
 
 std::vector<unsigned char> deflate_file(const std::vector<unsigned char>& data) {
@@ -68,56 +57,34 @@ std::vector<unsigned char> deflate_file(const std::vector<unsigned char>& data) 
   return out;
 }
 
-Category build_category(const Source& s) {
-  std::vector<fs::path> paths;
-  for (const char* root : s.roots) {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      if (ec) break;
-      if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
-      std::string p = it->path().string();
-      if (*s.suffix && !p.ends_with(s.suffix)) continue;
-      auto size = it->file_size(ec);
-      if (ec || size == 0 || size > (8u << 20)) continue;
-      paths.push_back(it->path());
-    }
-  }
-  std::sort(paths.begin(), paths.end());
-  Category c;
-  std::vector<qvxpack::archive_entry> entries;
-  for (const fs::path& p : paths) {
-    if (c.bytes >= s.budget) break;
-    CorpusFile f;
-    f.name = std::to_string(c.files.size());
-    f.data = slurp(p);
-    if (f.data.empty()) continue;
-    f.deflated = deflate_file(f.data);
+std::map<std::string, Category> build_categories() {
+  std::map<std::string, Category> all;
+  std::map<std::string, std::vector<qvxpack::archive_entry>> entries;
+  for (compress_bench::corpus_file& f : compress_bench::build_corpus()) {
+    const char* name = category_of(f.name);
+    Category& c = all[name];
+    entries[name].push_back({std::to_string(c.files.size()), f.data});
     c.bytes += f.data.size();
-    entries.push_back({f.name, f.data});
-    c.files.push_back(std::move(f));
+    c.files.push_back({std::move(f.data), {}});
+    c.files.back().deflated = deflate_file(c.files.back().data);
   }
-  qvxpack::archive_options options;
-  std::string error;
-  if (!qvxpack::write_archive(entries, options, c.archive, error)) {
-    std::fprintf(stderr, "cannot build the %s archive: %s\n", s.name, error.c_str());
-    std::exit(1);
+  for (const char* name : categories) {
+    Category& c = all[name];
+    std::string error;
+    if (!qvxpack::write_archive(entries[name], qvxpack::archive_options{}, c.archive, error)) {
+      std::fprintf(stderr, "cannot build the %s archive: %s\n", name, error.c_str());
+      std::exit(1);
+    }
+    size_t deflated = 0;
+    for (const CorpusFile& f : c.files) deflated += f.deflated.size();
+    std::fprintf(stderr, "%s: %zu files, %.1f MB, archive %.1f MB, zlib -9 %.1f MB\n", name, c.files.size(),
+                 c.bytes / 1e6, c.archive.size() / 1e6, deflated / 1e6);
   }
-  std::fprintf(stderr, "%s: %zu files, %.1f MB, archive %.1f MB, zlib -9 %.1f MB\n", s.name, c.files.size(),
-               c.bytes / 1e6, c.archive.size() / 1e6, [&] {
-                 size_t z = 0;
-                 for (auto& f : c.files) z += f.deflated.size();
-                 return z / 1e6;
-               }());
-  return c;
+  return all;
 }
 
 std::map<std::string, Category>& corpus() {
-  static std::map<std::string, Category> all = [] {
-    std::map<std::string, Category> m;
-    for (const Source& s : sources) m[s.name] = build_category(s);
-    return m;
-  }();
+  static std::map<std::string, Category> all = build_categories();
   return all;
 }
 
@@ -215,9 +182,9 @@ int peak_memory(const char* path) {
 }  // namespace
 
 int write_archives(const char* dir) {
-  for (const Source& s : sources) {
-    fs::path p = fs::path(dir) / (std::string(s.name) + ".ace");
-    const auto& a = corpus()[s.name].archive;
+  for (const char* name : categories) {
+    fs::path p = fs::path(dir) / (std::string(name) + ".ace");
+    const auto& a = corpus()[name].archive;
     FILE* out = (std::fopen)(p.c_str(), "wb");
     bool ok = out != nullptr && std::fwrite(a.data(), 1, a.size(), out) == a.size();
     if (out != nullptr) ok = std::fclose(out) == 0 && ok;
@@ -232,11 +199,10 @@ int write_archives(const char* dir) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--peak-memory") == 0) return peak_memory(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "--write-archives") == 0) return write_archives(argv[2]);
-  for (const Source& s : sources) {
-    benchmark::RegisterBenchmark((std::string("ace_decode/") + s.name).c_str(), BM_ace_decode, std::string(s.name))
+  for (const char* name : categories) {
+    benchmark::RegisterBenchmark((std::string("ace_decode/") + name).c_str(), BM_ace_decode, std::string(name))
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("zlib_inflate/") + s.name).c_str(), BM_zlib_inflate,
-                                 std::string(s.name))
+    benchmark::RegisterBenchmark((std::string("zlib_inflate/") + name).c_str(), BM_zlib_inflate, std::string(name))
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
