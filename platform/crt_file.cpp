@@ -52,11 +52,15 @@ int os2_rename(const char* from, const char* to) {
   if (rc != NO_ERROR) return fail(os2::crt_errno(rc));
   if (source.drive != target.drive) return fail(EXDEV);
   if (source.is_root || target.is_root || os2::module_holds_file(source.os2)) return fail(EACCES);
-  // A change of case only is a rename of the same entry.
-  if (target.exists && strcasecmp(source.os2.c_str(), target.os2.c_str()) != 0) return fail(EACCES);
   if (!target.parent_exists) return fail(ENOENT);
   std::string host = target.host;
-  if (target.exists) host = host.substr(0, host.find_last_of('/') + 1) + (to + std::string(to).find_last_of("\\/:") + 1);
+  if (target.exists) {
+    // The target's name is taken: only a change of case of the same entry goes on, to
+    // the spelling given.
+    if (strcasecmp(source.os2.c_str(), target.os2.c_str()) != 0) return fail(EACCES);
+    std::string given = to;
+    host = host.substr(0, host.find_last_of('/') + 1) + given.substr(given.find_last_of("\\/:") + 1);
+  }
   return ::rename(source.host.c_str(), host.c_str());
 }
 

@@ -12,6 +12,11 @@
 // A module of [modules] loaded is a base name ("QVXPMI.DLL": loaded, no file held) or a
 // full OS/2 path ("C:\QVX\QVXPMI.DLL": loaded from that file, which cannot be deleted,
 // renamed or overwritten until DosReplaceModule releases it).
+//
+// What a Linux host cannot keep is not pretended: a file's creation time reads as its
+// last write; hidden, system and archived attributes are not stored (read-only is the
+// absence of host write bits, directory is a host directory); extended attributes and
+// sharing modes are not kept.
 #pragma once
 
 #include <cstdint>
