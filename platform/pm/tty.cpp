@@ -164,7 +164,6 @@ class Tty : public Backend {
       return;
     }
     std::atexit(give_back_terminal);
-    catch_signals();
   }
 
   void changed() override {
@@ -183,6 +182,8 @@ class Tty : public Backend {
   std::map<std::pair<int, int>, int> pairs_;
   std::vector<tty::Cell> shown_;  // what the terminal shows
   tty::Grid grid_{0, 0};
+  Clock::time_point last_press_{};
+  int last_press_x_ = -1, last_press_y_ = -1;
 
   bool open_terminal() {
     Terminal& t = term();
@@ -194,6 +195,7 @@ class Tty : public Backend {
     set_flags(fd, 0, FD_CLOEXEC);
     t.out = fdopen(fd, "w");
     if (!t.out) return false;
+    catch_signals();  // before curses, which would otherwise end the program with exit(1)
     t.screen = newterm(nullptr, t.out, stdin);
     if (!t.screen) return false;
     set_term(t.screen);
@@ -205,8 +207,10 @@ class Tty : public Backend {
     nodelay(stdscr, TRUE);
     set_escdelay(50);
     curs_set(0);
-    mousemask(BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
-    mouseinterval(200);
+    // Presses as they come: curses' own click detection holds a click back until more
+    // input arrives. Double clicks are told here (read_input).
+    mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
+    mouseinterval(0);
     if (has_colors()) start_color();
     pal_ = tty::Palette::make(has_colors() && COLORS >= 256, utf8);
     capture_output(t);
@@ -273,6 +277,25 @@ class Tty : public Backend {
     doupdate();
   }
 
+  void mouse_event(const MEVENT& ev, const std::vector<View>& screen) {
+    if (!(ev.bstate & (BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED))) return;
+    tty::Mouse m = ev.bstate & BUTTON4_PRESSED   ? tty::Mouse::WheelUp
+                   : ev.bstate & BUTTON5_PRESSED ? tty::Mouse::WheelDown
+                                                 : tty::Mouse::Click;
+    if (m == tty::Mouse::Click) {
+      // A second press on the same cell within 400 ms is a double click.
+      auto now = Clock::now();
+      if (ev.x == last_press_x_ && ev.y == last_press_y_ && now - last_press_ < std::chrono::milliseconds(400)) {
+        m = tty::Mouse::DoubleClick;
+        last_press_ = {};
+      } else {
+        last_press_ = now;
+      }
+      last_press_x_ = ev.x, last_press_y_ = ev.y;
+    }
+    tty::mouse(ui_, screen, grid_, m, ev.x, ev.y);
+  }
+
   // Keys and mouse waiting on the terminal; true when any came.
   bool read_input() {
     bool any = false;
@@ -287,13 +310,11 @@ class Tty : public Backend {
       auto screen = snapshot();
       tty::update(ui_, screen);
       if (rc == KEY_CODE_YES && ch == KEY_MOUSE) {
+        // Every event curses has queued (a press and its release can come as one).
         MEVENT ev;
-        if (getmouse(&ev) != OK) continue;
-        tty::Mouse m = ev.bstate & BUTTON1_DOUBLE_CLICKED ? tty::Mouse::DoubleClick
-                       : ev.bstate & BUTTON4_PRESSED      ? tty::Mouse::WheelUp
-                       : ev.bstate & BUTTON5_PRESSED      ? tty::Mouse::WheelDown
-                                                          : tty::Mouse::Click;
-        tty::mouse(ui_, screen, grid_, m, ev.x, ev.y);
+        while (getmouse(&ev) == OK) {
+          mouse_event(ev, screen);
+        }
         continue;
       }
       if (int k = translate(rc, ch)) tty::key(ui_, screen, k);

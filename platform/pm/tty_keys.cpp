@@ -248,6 +248,19 @@ bool box_key(UiState& ui, const View& box, int k) {
   }
 }
 
+// The text an entry field will have once the typing sent to it is taken: what was typed
+// last, for a second; after that the field's own text counts (its window may change it).
+std::string entry_text(UiState& ui, const View& entry) {
+  auto it = ui.typed.find(entry.hwnd);
+  if (it == ui.typed.end()) return entry.text;
+  if (it->second == entry.text || std::chrono::steady_clock::now() - ui.typed_at[entry.hwnd] > std::chrono::seconds(1)) {
+    ui.typed.erase(it);
+    ui.typed_at.erase(entry.hwnd);
+    return entry.text;
+  }
+  return it->second;
+}
+
 bool control_key(UiState& ui, const View& top, const View* f, int k) {
   if (f && f->kind == Kind::Button && is_radio(*f) &&
       (k == K_UP || k == K_DOWN || k == K_LEFT || k == K_RIGHT))
@@ -291,12 +304,17 @@ bool control_key(UiState& ui, const View& top, const View* f, int k) {
     }
   }
   if (f && f->kind == Kind::Entry) {
-    if (k == K_BACKSPACE) {
-      if (!f->text.empty()) ui.notice = user::type(top.hwnd, f->id, f->text.substr(0, f->text.size() - 1));
-      return true;
-    }
-    if (k >= 0x20 && k < 0x7f) {
-      ui.notice = user::type(top.hwnd, f->id, f->text + char(k));
+    if (k == K_BACKSPACE || (k >= 0x20 && k < 0x7f)) {
+      std::string text = entry_text(ui, *f);
+      if (k == K_BACKSPACE) {
+        if (text.empty()) return true;
+        text.pop_back();
+      } else {
+        text += char(k);
+      }
+      ui.notice = user::type(top.hwnd, f->id, text);
+      ui.typed[f->hwnd] = text;
+      ui.typed_at[f->hwnd] = std::chrono::steady_clock::now();
       return true;
     }
     if (k == K_LEFT || k == K_RIGHT) return false;
@@ -340,6 +358,7 @@ void update(UiState& ui, const std::vector<View>& screen) {
     for (auto it = map.begin(); it != map.end();) it = present.count(it->first) ? std::next(it) : map.erase(it);
   };
   prune(ui.focus), prune(ui.scroll), prune(ui.cursor), prune(ui.lines), prune(ui.page), prune(ui.box_focus);
+  prune(ui.typed), prune(ui.typed_at);
   for (auto it = ui.known.begin(); it != ui.known.end();) it = present.count(*it) ? std::next(it) : ui.known.erase(it);
 
   // A new window takes the keys, as a window that comes up does.
@@ -415,7 +434,7 @@ bool mouse(UiState& ui, const std::vector<View>& screen, const Grid& grid, Mouse
       ui.cursor[c->hwnd] = hit->index;
       if (m == Mouse::DoubleClick) activate_record(ui, *top, *c);
       return true;
-    case Zone::Control:
+    case Zone::Control:  // a double click is a second click here
       if (!c || !focusable(*c)) return true;
       ui.focus[top->hwnd] = c->id;
       if (c->kind == Kind::Button) ui.notice = user::press(top->hwnd, c->id);

@@ -4,6 +4,7 @@
 // that all curses calls stay on the back end's own thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -71,6 +72,10 @@ struct UiState {
   HWND open_list_top = 0;
   int list_cursor = 0;
   std::string notice;                  // why the last input could not be done
+  // Text typed into an entry field that its window has not taken yet (typing runs ahead
+  // of the owner's thread), and when it was typed.
+  std::map<HWND, std::string> typed;
+  std::map<HWND, std::chrono::steady_clock::time_point> typed_at;
 };
 
 // Brings the state up to date with the windows on the screen: a new window becomes the

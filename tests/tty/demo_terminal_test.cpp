@@ -87,4 +87,67 @@ TEST(DemoInTerminal, FirstPageToFinishWithRebootLater) {
   EXPECT_FALSE(machine.restart_requested());
 }
 
+// A custom installation by mouse and keys: the drive from the drop-down list, the
+// destination browsed in the container (double click, Home, Down, Enter), then a path
+// typed into the entry field.
+TEST(DemoInTerminal, CustomInstallationWithContainerListAndEntry) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  e2e::DemoMachine machine;
+  TmuxSession term(110, 34, command_for(machine));
+
+  ASSERT_TRUE(term.wait_for("Beta Software Notice")) << term.screen();
+  term.keys({"Enter"});
+  ASSERT_TRUE(term.wait_for("Welcome to Lumetra Quorvix")) << term.screen();
+  answer_notice(term);
+  term.keys({"Enter"});
+  ASSERT_TRUE(term.wait_for("Software Licence Agreement")) << term.screen();
+  term.click(term.locate("[ ] I have read"));
+  ASSERT_TRUE(term.wait_for("[x] I have read")) << term.screen();
+  term.keys({"Enter"});
+  ASSERT_TRUE(term.wait_for("Select Installation Type")) << term.screen();
+  ASSERT_TRUE(term.tab_to("Express Installation")) << term.focused();
+  term.keys({"Down"});
+  ASSERT_TRUE(term.wait_for("(*) Custom Installation")) << term.screen();
+  term.keys({"Enter"});
+
+  ASSERT_TRUE(term.wait_for("Select Destination Directory")) << term.screen();
+  ASSERT_TRUE(term.wait_for("Drive C:")) << term.screen();
+  term.click(term.locate("Drive C:"));  // opens the list
+  ASSERT_TRUE(term.wait_for("Drive D:")) << term.screen();
+  term.click(term.locate("Drive D:"));
+  ASSERT_TRUE(term.wait_for("Apps")) << term.screen();
+  term.click(term.locate("Apps"), true);
+  ASSERT_TRUE(term.wait_for("D:\\Apps")) << term.screen();
+  ASSERT_TRUE(term.wait_for("Utils")) << term.screen();
+  // The records are ".." and "Utils": Home, Down, Enter goes into Utils.
+  term.keys({"Home", "Down", "Enter"});
+  ASSERT_TRUE(term.wait_for("D:\\Apps\\Utils")) << term.screen();
+  term.keys({"Home", "Enter"});  // ".."
+  ASSERT_TRUE(term.wait_until([&] { return !shows(term, "D:\\Apps\\Utils"); }, 5000)) << term.screen();
+  ASSERT_TRUE(term.wait_for("D:\\Apps")) << term.screen();
+
+  // A path typed over the chosen one.
+  term.click(term.locate("D:\\Apps"));
+  for (int i = 0; i < 12; ++i) term.keys({"BSpace"});
+  term.type("D:\\Products\\QVX");
+  ASSERT_TRUE(term.wait_for("D:\\Products\\QVX")) << term.screen();
+  term.keys({"Enter"});
+
+  ASSERT_TRUE(term.wait_for("OS/2 Driver Options")) << term.screen();
+  term.keys({"Enter"});
+  ASSERT_TRUE(term.wait_for("Ready to begin installation")) << term.screen();
+  term.keys({"Enter"});
+  ASSERT_TRUE(term.wait_for("Installation Completed", 120000)) << term.screen();
+  term.click(term.locate("Reboot later"));
+  ASSERT_TRUE(term.wait_for("(*) Reboot later")) << term.screen();
+  term.click(term.locate("Finish"));
+  ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
+
+  EXPECT_TRUE(machine.exists('D', "Products/QVX/qvxconf.exe"));
+  EXPECT_FALSE(machine.exists('D', "Apps/qvxconf.exe"));
+  EXPECT_FALSE(machine.exists('C', "QVX"));
+  EXPECT_NE(machine.install_log().find("D:\\Products\\QVX\\qvxconf.exe"), std::string::npos) << machine.install_log();
+  EXPECT_FALSE(machine.restart_requested());
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sstream>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,7 +132,54 @@ class TmuxSession {
     return focused().find(text) != std::string::npos;
   }
 
+  // Waits until the screen stays the same for a while (a page is laid out while it
+  // shows), bounded.
+  void settle() {
+    std::string last = screen();
+    int same = 0;
+    wait_until([&] {
+      std::string now = screen();
+      same = now == last ? same + 1 : 0;
+      last = now;
+      return same >= 3;
+    }, 5000);
+  }
+
+  // The cell (column, row from 0) where `text` first shows on the settled screen;
+  // (-1, -1) when it does not.
+  std::pair<int, int> locate(const std::string& text) {
+    settle();
+    std::istringstream lines(screen());
+    int row = 0;
+    for (std::string line; std::getline(lines, line); ++row) {
+      size_t at = line.find(text);
+      if (at == std::string::npos) continue;
+      int col = 0;  // characters, not bytes, before it
+      for (size_t i = 0; i < at; ++i) col += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+      return {col, row};
+    }
+    return {-1, -1};
+  }
+
+  // Mouse input as the terminal reports it (X10 encoding): button 0 pressed and
+  // released, twice for a double click; 64/65 are the wheel up/down.
+  void click(std::pair<int, int> at, bool twice = false) {
+    std::string seq = mouse_event(0, at) + mouse_event(3, at);
+    bytes(twice ? seq + seq : seq);
+  }
+  void wheel(std::pair<int, int> at, bool down) { bytes(mouse_event(down ? 65 : 64, at)); }
+
  private:
+  static std::string mouse_event(int button, std::pair<int, int> at) {
+    return std::string("\x1b[M") + char(32 + button) + char(33 + at.first) + char(33 + at.second);
+  }
+  // Raw bytes to the program, in hex (so that no byte is taken for tmux syntax).
+  void bytes(const std::string& raw) {
+    std::string args;
+    char hex[8];
+    for (unsigned char c : raw) std::snprintf(hex, sizeof hex, " %02x", c), args += hex;
+    tmux("send-keys -t main -H" + args);
+  }
   std::string tmux(const std::string& args) { return run("tmux -L " + socket_ + " " + args + " 2>/dev/null"); }
   std::string socket_;
 };

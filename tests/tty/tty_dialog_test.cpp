@@ -3,6 +3,9 @@
 // terminal and writes what the dialog ended with to the file.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -22,10 +25,13 @@ USHORT agreed = 0;
 MRESULT child_dialog_proc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG: {
-      static char text[] = "The licence text.\r\nLine two of the licence.\r\n";
-      WinSendDlgItemMsg(dlg, ID_MLE, MLM_SETIMPORTEXPORT, MPFROMP(text), MPFROMLONG(sizeof text - 1));
+      // More lines than the MLE shows.
+      static char text[2048];
+      int length = 0;
+      for (int i = 1; i <= 40; ++i) length += std::snprintf(text + length, sizeof text - length, "Licence line %02d\r\n", i);
+      WinSendDlgItemMsg(dlg, ID_MLE, MLM_SETIMPORTEXPORT, MPFROMP(text), MPFROMLONG(length));
       IPT at = 0;
-      WinSendDlgItemMsg(dlg, ID_MLE, MLM_IMPORT, MPFROMP(&at), MPFROMLONG(sizeof text - 1));
+      WinSendDlgItemMsg(dlg, ID_MLE, MLM_IMPORT, MPFROMP(&at), MPFROMLONG(length));
       return 0;
     }
     case WM_COMMAND:
@@ -43,6 +49,7 @@ struct Child {
     if (!out) return;
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
+    std::ofstream(std::string(out) + ".pid") << getpid() << "\n";
     ULONG rc = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, child_dialog_proc, NULLHANDLE, LICENCE_PAGE, nullptr);
     std::ofstream(out) << "result " << rc << " agreed " << agreed << "\n";
     WinDestroyMsgQueue(hmq);
@@ -81,7 +88,7 @@ TEST_F(TtyDialog, DrawsTheTemplateAndTakesKeys) {
   EXPECT_NE(screen.find("Installer"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Software Licence Agreement"), std::string::npos) << screen;
   EXPECT_NE(screen.find("\u2580\u2580\u2580\u2580"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("Line two of the licence."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Licence line 02"), std::string::npos) << screen;
   EXPECT_NE(screen.find("\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500"), std::string::npos) << screen;
   EXPECT_NE(screen.find("[ ] I have read"), std::string::npos) << screen;
   std::string buttons;
@@ -124,6 +131,32 @@ TEST_F(TtyDialog, ShiftTabGoesBackAndSpaceUnchecks) {
   term.keys({"Space"});
   ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
   EXPECT_EQ(result(), "result " + std::to_string(ID_EXIT) + " agreed 0\n");
+}
+
+TEST_F(TtyDialog, MouseWheelScrollsAndClicksPress) {
+  TmuxSession term(110, 34, child_command());
+  ASSERT_TRUE(term.wait_for("Licence line 02")) << term.screen();
+  EXPECT_EQ(term.screen().find("Licence line 40"), std::string::npos);
+  term.wheel(term.locate("Licence line 02"), true);
+  ASSERT_TRUE(term.wait_until([&] { return term.screen().find("Licence line 01") == std::string::npos; }, 5000))
+      << term.screen();
+  term.click(term.locate("[ ] I have read"));
+  ASSERT_TRUE(term.wait_for("[x] I have read")) << term.screen();
+  term.click(term.locate("Next >>"));
+  ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
+  EXPECT_EQ(result(), "result " + std::to_string(ID_NEXT) + " agreed 1\n");
+}
+
+// A signal that ends the program gives the terminal back first.
+TEST_F(TtyDialog, TerminalRestoredWhenKilled) {
+  TmuxSession term(110, 34, child_command());
+  ASSERT_TRUE(term.wait_for("I have read")) << term.screen();
+  pid_t child = std::atoi(qvxtest::read_text(result_file().string() + ".pid").c_str());
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  ASSERT_TRUE(term.wait_for("[exited 143]")) << term.screen();
+  // Out of the full-screen mode: the dialog is gone from the terminal.
+  EXPECT_EQ(term.screen().find("I have read"), std::string::npos) << term.screen();
 }
 
 // A terminal smaller than the dialog: the dialog is clipped, its title bar stays in
