@@ -93,12 +93,16 @@ APIRET collect(PCSZ spec, ULONG wanted, Search& s) {
   if (rc != NO_ERROR) return rc;
   if (path.is_root) return ERROR_PATH_NOT_FOUND;  // "C:\" names no entries
   if (!path.parent_exists) return ERROR_PATH_NOT_FOUND;
-  size_t slash = path.host.find_last_of('/');
-  std::string dir = path.host.substr(0, slash), pattern = path.os2.substr(path.os2.find_last_of('\\') + 1);
+  // The directory searched is the parent as named, also when the last name is a link.
+  size_t slash = path.os2.find_last_of('\\');
+  std::string pattern = path.os2.substr(slash + 1), parent_name = path.os2.substr(0, slash < 3 ? 3 : slash);
+  os2::ResolvedPath parent;
+  if ((rc = os2::resolve_path(parent_name.c_str(), parent)) != NO_ERROR) return rc;
+  const std::string& dir = parent.host;
   char real[PATH_MAX];
   if (::realpath(os2::drive_root(path.drive).value_or("").c_str(), real) == nullptr) return ERROR_NOT_READY;
   const std::string real_root = real;
-  bool at_root = path.os2.find('\\') == path.os2.find_last_of('\\');
+  bool at_root = parent.is_root;
   if (!at_root)
     for (const char* dot : {".", ".."})
       if (name_matches(pattern, dot)) add_match(dir, dot, "/", s, wanted);

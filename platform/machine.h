@@ -4,13 +4,14 @@
 //
 // machine.ini:
 //   [system]        boot_drive = C
-//   [drives]        C =            (empty: <machine>/C/) or a host directory
+//   [drives]        C =            (empty: <machine>/C/) or a host directory (a relative
+//                                  one is taken from the machine directory)
 //   [free_space_mb] C = 14         (optional override of a drive's free space)
 //   [modules]       loaded = QVXPMI.DLL, ...
 //   [pci]           source = sysfs | none | <file of functions>
 //
 // A module of [modules] loaded is a base name ("QVXPMI.DLL": loaded, no file held) or a
-// full OS/2 path ("C:\QVX\QVXPMI.DLL": loaded from that file, which cannot be deleted,
+// full OS/2 path with its drive letter ("C:\QVX\QVXPMI.DLL": loaded from that file, which cannot be deleted,
 // renamed or overwritten until DosReplaceModule releases it).
 //
 // What a Linux host cannot keep is not pretended: a file's creation time reads as its

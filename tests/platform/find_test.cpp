@@ -156,4 +156,5 @@ TEST_F(FindTest, LinksOutOfTheDriveAndUnreachableNamesAreNotListed) {
   put_file(c("QVX/bad:name"), "x");
   EXPECT_EQ(as_set(find_all("C:\\QVX\\*", directories_only)), (std::set<std::string>{".", "..", "IN"}));
   EXPECT_EQ(as_set(find_all("C:\\QVX\\*", FILE_NORMAL)), (std::set<std::string>{}));
+  EXPECT_EQ(find_all("C:\\QVX\\in", directories_only), (std::vector<std::string>{"IN"}));
 }
