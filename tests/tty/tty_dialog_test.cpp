@@ -5,9 +5,11 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "common/installer_run.h"
 #include "platform/os2.h"
@@ -42,15 +44,56 @@ MRESULT child_dialog_proc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefDlgProc(dlg, msg, mp1, mp2);
 }
 
-// The child: one dialog in the terminal, then its result in the file.
+// The progress page: another thread moves the slider in four steps, as the
+// installation thread does, then says it is done.
+constexpr ULONG PROGRESS_PAGE = 340, ID_SLIDER = 369, ID_STATUS = 358;
+
+MRESULT child_progress_proc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_INITDLG) {
+    std::thread([dlg] {
+      HAB hab = WinInitialize(0);
+      HMQ hmq = WinCreateMsgQueue(hab, 0);
+      const MPARAM arm = MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE);
+      LONG range = SHORT2FROMMR(WinSendDlgItemMsg(dlg, ID_SLIDER, SLM_QUERYSLIDERINFO, arm, MPVOID));
+      for (int step = 1; step <= 4; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        WinSendDlgItemMsg(dlg, ID_SLIDER, SLM_SETSLIDERINFO, arm, MPFROMLONG(range * step / 4 - 1));
+      }
+      WinSetDlgItemText(dlg, ID_STATUS, "All files copied.");
+      WinDestroyMsgQueue(hmq);
+      WinTerminate(hab);
+    }).detach();
+    return 0;
+  }
+  if (msg == WM_COMMAND) {
+    WinDismissDlg(dlg, SHORT1FROMMP(mp1));
+    return 0;
+  }
+  return WinDefDlgProc(dlg, msg, mp1, mp2);
+}
+
+// The child: one dialog (or message box) in the terminal, then its result in the file.
+// QVX_TTY_CHILD_SHOWS picks it: "licence" (the default), "progress" or "box".
 struct Child {
   Child() {
     const char* out = std::getenv("QVX_TTY_CHILD");
     if (!out) return;
+    const char* shows = std::getenv("QVX_TTY_CHILD_SHOWS");
+    std::string what = shows ? shows : "licence";
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     std::ofstream(std::string(out) + ".pid") << getpid() << "\n";
-    ULONG rc = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, child_dialog_proc, NULLHANDLE, LICENCE_PAGE, nullptr);
+    ULONG rc = 0;
+    if (what == "box")
+      rc = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP,
+                         "The destination already holds an installation of this product. Remove the "
+                         "files of the previous installation before the new files are copied? The "
+                         "settings of the previous installation are kept either way.",
+                         "Previous installation", 0, MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE);
+    else if (what == "progress")
+      rc = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, child_progress_proc, NULLHANDLE, PROGRESS_PAGE, nullptr);
+    else
+      rc = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, child_dialog_proc, NULLHANDLE, LICENCE_PAGE, nullptr);
     std::ofstream(out) << "result " << rc << " agreed " << agreed << "\n";
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
@@ -65,12 +108,12 @@ class TtyDialog : public ::testing::Test {
     qvxtest::write_text(dir_.path() / "machine" / "machine.ini", "[system]\nboot_drive = C\n[drives]\nC =\n");
   }
   // This program as the child, in a terminal of cols x rows.
-  std::string child_command() const {
+  std::string child_command(const std::string& shows = "licence") const {
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     self[n > 0 ? n : 0] = 0;
     return "cd " + sh_quote(dir_.path().string()) + " && env LANG=C.UTF-8 LC_ALL=C.UTF-8 OS2_PM=tty OS2_MACHINE=" +
-           sh_quote((dir_.path() / "machine").string()) + " QVX_TTY_CHILD=" + sh_quote(result_file().string()) +
+           sh_quote((dir_.path() / "machine").string()) + " QVX_TTY_CHILD_SHOWS=" + shows + " QVX_TTY_CHILD=" + sh_quote(result_file().string()) +
            " " + sh_quote(self);
   }
   fs::path result_file() const { return dir_.path() / "result.txt"; }
@@ -145,6 +188,46 @@ TEST_F(TtyDialog, MouseWheelScrollsAndClicksPress) {
   term.click(term.locate("Next >>"));
   ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
   EXPECT_EQ(result(), "result " + std::to_string(ID_NEXT) + " agreed 1\n");
+}
+
+// The slider follows the arm that another thread moves, and the text it sets shows.
+TEST_F(TtyDialog, LiveSliderOnTheProgressPage) {
+  TmuxSession term(110, 34, child_command("progress"));
+  ASSERT_TRUE(term.wait_for("Progress")) << term.screen();
+  // The bar fills: "[" then full blocks, no shade left, "]".
+  auto slider_row = [&] {
+    std::istringstream lines(term.screen());
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("[\u2588") != std::string::npos || line.find("[\u2591") != std::string::npos) return line;
+    return std::string();
+  };
+  EXPECT_TRUE(term.wait_until([&] { return slider_row().find("\u2588\u2588") != std::string::npos; }, 10000))
+      << term.screen();
+  ASSERT_TRUE(term.wait_for("All files copied.")) << term.screen();
+  EXPECT_TRUE(term.wait_until([&] { return slider_row().find("\u2591") == std::string::npos; }, 5000))
+      << slider_row();
+  EXPECT_NE(slider_row().find("\u2588]"), std::string::npos) << slider_row();
+  term.keys({"Escape"});
+  ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
+  EXPECT_EQ(result(), "result " + std::to_string(DID_CANCEL) + " agreed 0\n");
+}
+
+// A message box: its whole text, its buttons with the default one marked and focused;
+// Right moves the focus, Enter answers with the focused button.
+TEST_F(TtyDialog, MessageBoxShowsItsTextAndTakesKeys) {
+  TmuxSession term(110, 34, child_command("box"));
+  ASSERT_TRUE(term.wait_for("Previous installation")) << term.screen();
+  std::string screen = term.screen();
+  for (const char* part : {"The destination already holds", "previous installation are kept",
+                           "either way.", "[Yes]", " No "})
+    EXPECT_NE(screen.find(part), std::string::npos) << part << "\n" << screen;
+  EXPECT_TRUE(term.wait_focused("Yes")) << term.focused();
+  term.keys({"Right"});
+  ASSERT_TRUE(term.wait_focused("No")) << term.focused();
+  term.keys({"Enter"});
+  ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
+  EXPECT_EQ(result(), "result " + std::to_string(MBID_NO) + " agreed 0\n");
+  EXPECT_NE(term.screen().find("[MessageBox] Previous installation|"), std::string::npos) << term.screen();
 }
 
 // A signal that ends the program gives the terminal back first.
