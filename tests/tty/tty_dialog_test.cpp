@@ -242,16 +242,19 @@ TEST_F(TtyDialog, TerminalRestoredWhenKilled) {
   EXPECT_EQ(term.screen().find("I have read"), std::string::npos) << term.screen();
 }
 
-// A terminal smaller than the dialog: the dialog is clipped, its title bar stays in
+// Terminals smaller than the dialog: the dialog is clipped, its title bar stays in
 // view, and Esc closes it (the frame's close: WinDefDlgProc ends it with DID_CANCEL).
-TEST_F(TtyDialog, SmallTerminalClipsAndEscCloses) {
-  TmuxSession term(50, 14, child_command());
-  ASSERT_TRUE(term.wait_for("Installer")) << term.screen();
-  std::string screen = term.screen();
-  EXPECT_LT(screen.find("Installer"), screen.find('\n')) << "the title bar is the first row:\n" << screen;
-  term.keys({"Escape"});
-  ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
-  EXPECT_EQ(result(), "result " + std::to_string(DID_CANCEL) + " agreed 0\n");
+TEST_F(TtyDialog, SmallTerminalsClipAndEscCloses) {
+  for (auto [cols, rows] : {std::pair{50, 14}, std::pair{12, 3}}) {
+    SCOPED_TRACE(std::to_string(cols) + " x " + std::to_string(rows));
+    TmuxSession term(cols, rows, child_command());
+    ASSERT_TRUE(term.wait_for("Installer")) << term.screen();
+    std::string screen = term.screen();
+    EXPECT_LT(screen.find("Installer"), screen.find('\n')) << "the title bar is the first row:\n" << screen;
+    term.keys({"Escape"});
+    ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
+    EXPECT_EQ(result(), "result " + std::to_string(DID_CANCEL) + " agreed 0\n");
+  }
 }
 
 }  // namespace
