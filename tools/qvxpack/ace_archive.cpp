@@ -168,7 +168,9 @@ bool write_archive(const std::vector<archive_entry>& entries, const archive_opti
       write_method1_stream(tokens, out.packed);
       out.method = 1;
       out.level = std::clamp(options.level, 1, 5);
-      if (out.packed.size() >= size) {
+      // Stored unless method 1 saves at least 1/64: stored data cost the installer
+      // nothing to decode.
+      if (out.packed.size() >= size - size / 64) {
         out.method = 0;
         out.packed.assign(all.begin() + std::ptrdiff_t(start),
                           all.begin() + std::ptrdiff_t(start + size));
