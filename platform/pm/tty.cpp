@@ -156,7 +156,7 @@ class Tty : public Backend {
     else set_flags(t.wake[0], O_NONBLOCK, FD_CLOEXEC), set_flags(t.wake[1], O_NONBLOCK, FD_CLOEXEC);
     std::promise<bool> ready;
     auto up = ready.get_future();
-    std::thread([this, &ready] { run(ready); }).detach();
+    std::thread([this, ready = std::move(ready)]() mutable { run(ready); }).detach();
     if (!up.get()) {
       std::fprintf(stderr, "[PM] the terminal cannot show the windows; running headless\n");
       fallback_ = make_headless_backend();
@@ -303,7 +303,7 @@ class Tty : public Backend {
     int rc;
     while ((rc = wget_wch(stdscr, &ch)) != ERR) {
       any = true;
-      if (rc == KEY_CODE_YES && ch == KEY_RESIZE) {
+      if ((rc == KEY_CODE_YES && ch == KEY_RESIZE) || (rc == OK && ch == 12)) {  // Ctrl-L: all anew
         resize();
         continue;
       }
@@ -335,7 +335,8 @@ class Tty : public Backend {
     Clock::time_point last_draw{};
     const auto min_gap = std::chrono::milliseconds(15);
     for (;;) {
-      int timeout = -1;
+      // The resize signal may go to any thread: look for it now and then.
+      int timeout = 250;
       if (dirty) {
         auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(last_draw + min_gap - Clock::now());
         timeout = int(std::max<long long>(0, wait.count()));
@@ -351,7 +352,7 @@ class Tty : public Backend {
         dirty = true;
       }
       if (n > 0 && fds[2].revents) drain_captured(t);
-      // Keys are read after every wake-up: the resize signal interrupts poll.
+      // Keys (and a resize) are read after every wake-up.
       if (read_input()) dirty = true;
       if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) return;  // the terminal is gone
       if (dirty && Clock::now() >= last_draw + min_gap) {

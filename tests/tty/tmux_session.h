@@ -118,6 +118,10 @@ class TmuxSession {
     for (const std::string& k : names) args += " " + sh_quote(k);
     tmux("send-keys -t main" + args);
   }
+  // The terminal gets a new size (the program sees SIGWINCH).
+  void resize(int cols, int rows) {
+    tmux("resize-window -t main -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+  }
   // Literal text typed.
   void type(const std::string& text) { tmux("send-keys -t main -l " + sh_quote(text)); }
 

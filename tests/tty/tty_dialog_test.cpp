@@ -230,6 +230,22 @@ TEST_F(TtyDialog, MessageBoxShowsItsTextAndTakesKeys) {
   EXPECT_NE(term.screen().find("[MessageBox] Previous installation|"), std::string::npos) << term.screen();
 }
 
+// The terminal shrinks under the dialog and grows again: drawn anew each time.
+TEST_F(TtyDialog, FollowsTheTerminalSize) {
+  TmuxSession term(110, 34, child_command());
+  ASSERT_TRUE(term.wait_for("I have read")) << term.screen();
+  term.resize(40, 10);
+  // The title bar on the first row.
+  EXPECT_TRUE(term.wait_until([&] {
+    std::string small = term.screen();
+    return small.find("Installer") < small.find('\n');
+  }, 5000)) << term.screen();
+  term.resize(110, 34);
+  ASSERT_TRUE(term.wait_for("I have read")) << term.screen();
+  term.keys({"Escape"});
+  ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
+}
+
 // A signal that ends the program gives the terminal back first.
 TEST_F(TtyDialog, TerminalRestoredWhenKilled) {
   TmuxSession term(110, 34, child_command());
