@@ -66,7 +66,10 @@ void install_thread(void*) {
   install_log_stream = fopen(install_log_path, "ab");
   if (install_log_stream == nullptr) {
     install_error_box("Log file \"%s\" open failed! Installation aborted!", install_log_path);
-    exit(1);
+    // The wizard's thread still runs: the process ends without running static
+    // destructors under it, after the streams are flushed as exit would.
+    fflush(nullptr);
+    _Exit(1);
   }
   install_log_printf("[%s]\r\n<Version>,%s\r\n<Start>\r\n", product_name ? product_name : "",
                      product_version ? product_version : "");

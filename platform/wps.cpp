@@ -94,6 +94,8 @@ std::vector<WpsObject> load(const std::string& path) {
 
 bool save(const std::string& path, const std::vector<WpsObject>& objects) {
   std::string temporary = path + ".new";
+  std::error_code made;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), made);
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) return false;

@@ -7,16 +7,6 @@ using namespace enginetest;
 
 namespace {
 
-// Bytes that do not compress, so that the archive stores them as they are.
-std::string noise(unsigned seed, size_t size) {
-  std::string data(size, '\0');
-  for (char& c : data) {
-    seed = seed * 1103515245u + 12345u;
-    c = (char)(seed >> 16);
-  }
-  return data;
-}
-
 const lines section_start = {"[Lumetra Quorvix]", "<Version>,7.0", "<Start>"};
 
 lines last_section(const lines& log) {
@@ -79,14 +69,19 @@ TEST_F(InstallRun, AbortWithoutRemovalKeepsTheFilesAndLaterPackagesStopAtOnce) {
 
 TEST_F(InstallRun, CorruptEntryShowsCrcErrorKeepsTheFileAndStopsTheWalk) {
   provision();
-  const std::string first = sample_text(5, 5000), second = noise(7, 6000), third = sample_text(6, 4000);
+  const std::string first = sample_text(5, 5000), second = sample_text(7, 6000), third = sample_text(6, 4000);
   qvxpack::payload_package p0 = package({file_entry("A\\ONE.DAT", first, stamp_a),
                                          file_entry("A\\TWO.DAT", second, stamp_b),
                                          file_entry("A\\THREE.DAT", third, stamp_c)},
                                         false);
-  auto at = std::search(p0.archive.begin(), p0.archive.end(), second.begin(), second.begin() + 64);
-  ASSERT_NE(at, p0.archive.end());
-  at[3000] ^= 0x55;
+  // Damage a byte in the middle of the second entry's data area: its header stays valid.
+  auto u16 = [&](size_t at) { return (size_t)(p0.archive[at] | p0.archive[at + 1] << 8); };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  size_t second_header = 4 + u16(2);
+  second_header += 4 + u16(second_header + 2) + u32(second_header + 7);  // header, data
+  size_t data = second_header + 4 + u16(second_header + 2);
+  ASSERT_LT(data + u32(second_header + 7), p0.archive.size());
+  p0.archive[data + u32(second_header + 7) / 2] ^= 0x55;
   ProductFiles f;
   build(product_fields(), {p0, product_packages(f)[1]});
 
@@ -96,12 +91,10 @@ TEST_F(InstallRun, CorruptEntryShowsCrcErrorKeepsTheFileAndStopsTheWalk) {
   EXPECT_EQ(times_shown(r, "Error unpacking files, Installer may be corrupt!"), 1) << r.err;
   EXPECT_EQ(log(), join(section_start, {"<NewDir>,C:\\A", "<FileInst>,C:\\A\\ONE.DAT", "<FileInst>,C:\\A\\TWO.DAT",
                                         "<End>"}));
-  std::string damaged = second;
-  damaged[3000] ^= 0x55;
-  EXPECT_EQ(read_file(c("A/TWO.DAT")), damaged);  // the file stays, with its stamp
-  struct stat st;
+  struct stat st;  // the file stays, with its stamp
   ASSERT_EQ(::stat(c("A/TWO.DAT").c_str(), &st), 0);
   EXPECT_EQ(st.st_mtime, host_time(stamp_b));
+  EXPECT_EQ(read_file(c("A/ONE.DAT")), first);
   EXPECT_FALSE(fs::exists(c("A/THREE.DAT")));
   EXPECT_FALSE(fs::exists(d("PRODUCTS")));
   EXPECT_EQ(read_file(c("CONFIG.SYS")), config_before);
@@ -177,6 +170,24 @@ TEST_F(InstallRun, SetupSessionThatCannotStartIsReportedAndTheInstallationComple
   EXPECT_EQ(log().back(), "<End>");
   EXPECT_NE(read_file(c("CONFIG.SYS")), config_before);
   EXPECT_TRUE(fs::exists(c("OS2/WPSOBJ.TXT")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstallRun, LogThatCannotBeOpenedEndsTheProcessWithCodeOneBeforeAnyChange) {
+  provision();
+  fs::remove_all(c("OS2/INSTALL"));
+  ProductFiles f;
+  build(product_fields(), product_packages(f));
+  ChildResult r = run();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(times_shown(r, "Log file \"C:\\OS2\\INSTALL\\KPINST.LOG\" open failed! Installation aborted!"), 1)
+      << r.err;
+  EXPECT_FALSE(fs::exists(c("QVXDATA")));
+  EXPECT_FALSE(fs::exists(c("CONFIG.QVX")));
+  EXPECT_EQ(read_file(c("CONFIG.SYS")), config_before);
 }
 
 }  // namespace

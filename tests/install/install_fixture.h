@@ -119,10 +119,16 @@ class InstallRun : public ::testing::Test {
 
   void provision(const std::string& free_space = "", const std::string& extra = "") {
     qvxtest::write_machine_ini(box.machine, 'C', free_space, extra);
+    fs::create_directories(box.drive('C') / "OS2" / "INSTALL");
     qvxtest::write_text(box.drive('C') / "CONFIG.SYS", config_before);
   }
   void build(const std::vector<std::string>& fields, const std::vector<qvxpack::payload_package>& packages) {
-    installer = qvxtest::make_installer(box.work, fields, packages);
+    // The child reads only the payload: a stand-in program image carries it.
+    fs::path stub = box.work / "stub";
+    qvxtest::write_text(stub, "stand-in program image");
+    installer = box.work / "installer";
+    std::string error;
+    ASSERT_TRUE(qvxpack::write_installer(stub.string(), fields, packages, installer.string(), error)) << error;
   }
   ChildResult run(std::map<std::string, std::string> settings = {}) {
     settings.emplace("QVX_ENGINE_INSTALLER", installer.string());

@@ -45,25 +45,27 @@ TEST_F(InstallRun, TwoPackagesInstallWithLogStampsConfigSysWpsAndSetupSession) {
                        "<End>",
                    }));
 
-  // Contents, and the archived stamp as write and access time; archived attributes
-  // (read-only on readme.txt) are not applied.
+  // Contents, and the archived stamp as write and access time (setup.cmd has been
+  // read since, by its session); archived attributes (read-only on readme.txt) are not
+  // applied.
   struct Expect {
     fs::path file;
     std::string data;
     std::uint32_t stamp;
-  } files[] = {{c("QVXDATA/MODES/GRAPHICS.QVD"), f.graphics, stamp_a},
-               {c("readme.txt"), f.readme, stamp_b},
-               {d("PRODUCTS/QVX/disk/setup.cmd"), setup_cmd, stamp_b},
-               {d("PRODUCTS/QVX/QVXPMI.DLL"), f.dll, stamp_c},
-               {d("PRODUCTS/QVX/docs/guide.txt"), f.guide, stamp_a}};
+    bool read_since;
+  } files[] = {{c("QVXDATA/MODES/GRAPHICS.QVD"), f.graphics, stamp_a, false},
+               {c("readme.txt"), f.readme, stamp_b, false},
+               {d("PRODUCTS/QVX/disk/setup.cmd"), setup_cmd, stamp_b, true},
+               {d("PRODUCTS/QVX/QVXPMI.DLL"), f.dll, stamp_c, false},
+               {d("PRODUCTS/QVX/docs/guide.txt"), f.guide, stamp_a, false}};
   for (const Expect& e : files) {
     SCOPED_TRACE(e.file.string());
-    EXPECT_EQ(read_file(e.file), e.data);
     struct stat st;
     ASSERT_EQ(::stat(e.file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mtime, host_time(e.stamp));
-    EXPECT_EQ(st.st_atime, host_time(e.stamp));
+    if (!e.read_since) EXPECT_EQ(st.st_atime, host_time(e.stamp));
     EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+    EXPECT_EQ(read_file(e.file), e.data);
   }
   EXPECT_TRUE(fs::is_directory(d("PRODUCTS/QVX/empty")));
 

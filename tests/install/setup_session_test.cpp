@@ -24,6 +24,8 @@ const char* const marker_script =
 class SetupSession : public ::testing::Test {
  protected:
   void SetUp() override {
+    static HAB anchor = WinInitialize(0);  // message boxes need the PM (headless here)
+    (void)anchor;
     std::error_code ignored;
     fs::remove_all(host("C:\\QVX\\disk"), ignored);
     fs::create_directories(host("C:\\QVX\\disk"));
