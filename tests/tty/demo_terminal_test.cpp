@@ -18,12 +18,12 @@ std::string command_for(const e2e::DemoMachine& machine) {
 
 bool shows(TmuxSession& term, const std::string& text) { return term.screen().find(text) != std::string::npos; }
 
-// Answers a message box if one comes up now (the display detection's notice).
+// The welcome page's notice of a machine without PCI display: OK.
 void answer_notice(TmuxSession& term) {
-  if (term.wait_for("[OK]", 1500)) {
-    term.keys({"Enter"});
-    term.wait_until([&] { return !shows(term, "[OK]"); }, 5000);
-  }
+  ASSERT_TRUE(term.wait_for("No PCI display device has been detected")) << term.screen();
+  ASSERT_TRUE(term.wait_for("[OK]")) << term.screen();
+  term.keys({"Enter"});
+  ASSERT_TRUE(term.wait_until([&] { return !shows(term, "[OK]"); }, 20000)) << term.screen();
 }
 
 TEST(DemoInTerminal, FirstPageToFinishWithRebootLater) {
@@ -35,7 +35,7 @@ TEST(DemoInTerminal, FirstPageToFinishWithRebootLater) {
   ASSERT_TRUE(term.wait_focused("Next >>")) << term.focused();
   term.keys({"Enter"});
   ASSERT_TRUE(term.wait_for("Welcome to Lumetra Quorvix")) << term.screen();
-  answer_notice(term);
+  ASSERT_NO_FATAL_FAILURE(answer_notice(term));
 
   // The viewer: a second window, maximised, that takes PgDn, F6 switches away from and
   // back to, and Esc closes.
@@ -98,7 +98,7 @@ TEST(DemoInTerminal, CustomInstallationWithContainerListAndEntry) {
   ASSERT_TRUE(term.wait_for("Beta Software Notice")) << term.screen();
   term.keys({"Enter"});
   ASSERT_TRUE(term.wait_for("Welcome to Lumetra Quorvix")) << term.screen();
-  answer_notice(term);
+  ASSERT_NO_FATAL_FAILURE(answer_notice(term));
   term.keys({"Enter"});
   ASSERT_TRUE(term.wait_for("Software Licence Agreement")) << term.screen();
   term.click(term.locate("[ ] I have read"));
