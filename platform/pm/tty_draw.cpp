@@ -190,10 +190,30 @@ struct Painter {
     }
     uint8_t attr = v.font.find("Bold") != std::string::npos ? BOLD : 0;
     auto lines = wrap_text(v.text, size_t(r.width()), v.style & DT_WORDBREAK);
-    for (int i = 0; i < r.height() && i < int(lines.size()); ++i) {
+    // PM's proportional font fits more on a line than the cells do: lines beyond the
+    // control go on in the rows below it while no other control is there.
+    int rows = r.height();
+    while (rows < int(lines.size()) && row_free(v, r.c0, r.c1, r.r0 + rows)) ++rows;
+    for (int i = 0; i < rows && i < int(lines.size()); ++i) {
       int pad = v.style & DT_CENTER ? std::max(0, (r.width() - int(lines[i].size())) / 2) : 0;
       text(r.c0 + pad, r.r0 + i, lines[i], v.enabled ? pal.text : pal.disabled, pal.window, attr, r.width());
     }
+  }
+
+  // No control of the window but `self` covers the cells c0..c1 of the row, and the row
+  // is inside the window's border. Statics without text leave their place free, and so
+  // do pictures (drawn at their own size, narrower than their control).
+  bool row_free(const View& self, int c0, int c1, int row) const {
+    if (row >= m.rmax) return false;
+    for (const View& c : top->children) {
+      if (&c == &self || c.kind == Kind::TitleBar) continue;
+      ULONG type = c.style & 0x000f;
+      if (c.kind == Kind::Static && (type == SS_BITMAP || type == SS_ICON || (type != SS_GROUPBOX && c.text.empty())))
+        continue;
+      Rect o = rect_of(m, c);
+      if (row >= o.r0 && row <= o.r1 && o.c0 <= c1 && o.c1 >= c0) return false;
+    }
+    return true;
   }
 
   void button(const View& v, const Rect& r) {
