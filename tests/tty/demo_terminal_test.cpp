@@ -32,6 +32,8 @@ TEST(DemoInTerminal, FirstPageToFinishWithRebootLater) {
   TmuxSession term(110, 34, command_for(machine));
 
   ASSERT_TRUE(term.wait_for("Beta Software Notice")) << term.screen();
+  // The notice's last text, longer in cells than its control, goes on in the free rows.
+  EXPECT_TRUE(term.wait_for("release on a production machine.", 5000)) << term.screen();
   ASSERT_TRUE(term.wait_focused("Next >>")) << term.focused();
   term.keys({"Enter"});
   ASSERT_TRUE(term.wait_for("Welcome to Lumetra Quorvix")) << term.screen();
