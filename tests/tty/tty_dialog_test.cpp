@@ -230,6 +230,14 @@ TEST_F(TtyDialog, MessageBoxShowsItsTextAndTakesKeys) {
   EXPECT_NE(term.screen().find("[MessageBox] Previous installation|"), std::string::npos) << term.screen();
 }
 
+TEST_F(TtyDialog, MessageBoxAnsweredByAClick) {
+  TmuxSession term(110, 34, child_command("box"));
+  ASSERT_TRUE(term.wait_for("[Yes]")) << term.screen();
+  term.click(term.locate(" No "));
+  ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
+  EXPECT_EQ(result(), "result " + std::to_string(MBID_NO) + " agreed 0\n");
+}
+
 // The terminal shrinks under the dialog and grows again: drawn anew each time.
 TEST_F(TtyDialog, FollowsTheTerminalSize) {
   TmuxSession term(110, 34, child_command());
