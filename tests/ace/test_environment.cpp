@@ -1,10 +1,12 @@
-// Error boxes of the reader and decompressor go through the headless PM (they print
-// "[MessageBox] ..." lines); the whole program gets a machine of its own.
+// Error boxes of the reader and decompressor go through the headless PM, whose user
+// answers every box with its default button (each box prints a "[MessageBox] ..." line);
+// the whole program gets a machine of its own.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "common/installer_run.h"
+#include "platform/pm/test_driver.h"
 
 namespace {
 
@@ -16,6 +18,8 @@ class MachineEnvironment : public ::testing::Environment {
     setenv("OS2_PM", "headless", 1);
     unsetenv("OS2_PM_SCRIPT");
   }
+
+  void SetUp() override { pm::test::use_script(""); }
 
  private:
   qvxtest::temp_dir machine_;
