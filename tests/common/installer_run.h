@@ -124,16 +124,19 @@ struct run_result {
   std::string out;           // standard output
   std::string err;           // standard error
 
-  // The "[MessageBox] caption|text|answer" lines of standard error, without the tag.
-  std::vector<std::string> message_boxes() const {
-    std::vector<std::string> boxes;
+  // The transcript lines of standard error with `tag`, without the tag.
+  std::vector<std::string> transcript(const std::string& tag) const {
+    std::vector<std::string> found;
     std::istringstream lines(err);
-    const std::string tag = "[MessageBox] ";
     for (std::string line; std::getline(lines, line);) {
-      if (line.rfind(tag, 0) == 0) boxes.push_back(line.substr(tag.size()));
+      if (line.rfind(tag, 0) == 0) found.push_back(line.substr(tag.size()));
     }
-    return boxes;
+    return found;
   }
+  // "caption|text|answer" of every message box.
+  std::vector<std::string> message_boxes() const { return transcript("[MessageBox] "); }
+  // "<template id> <window text>" of every dialog shown.
+  std::vector<std::string> dialogs() const { return transcript("[Dialog] "); }
 };
 
 // Runs `program` with no arguments in `work_dir` (the current directory), with
@@ -201,6 +204,12 @@ struct installer_sandbox {
   run_result run(const fs::path& program, const std::map<std::string, std::string>& extra = {},
                  const std::string& argv0 = "") {
     return run_installer(program, machine, work, extra, argv0);
+  }
+  // Writes a headless user script; pass the result as the `extra` environment of run().
+  std::map<std::string, std::string> script(const std::string& lines) const {
+    fs::path file = root.path() / "user.script";
+    write_text(file, lines);
+    return {{"OS2_PM_SCRIPT", file.string()}};
   }
   // The host path of an OS/2 drive's root (drives map to <machine>/<letter>/).
   fs::path drive(char letter) const { return machine / std::string(1, letter); }

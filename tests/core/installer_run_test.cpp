@@ -38,6 +38,15 @@ fs::path good_installer(const installer_sandbox& box) {
                                  {qvxtest::sample_package(), qvxtest::sample_package(3)});
 }
 
+// Start-up went through when the wizard loop showed its first page; the user leaves
+// there with Exit, which ends the wizard and the program with 0.
+const char* const exit_at_notice = "329 press 258\n";
+
+bool reached_wizard(const qvxtest::run_result& run) {
+  auto dialogs = run.dialogs();
+  return dialogs.size() == 1 && dialogs[0].rfind("329 ", 0) == 0 && run.exit_code == 0;
+}
+
 TEST(InstallerRun, StubWithoutPayloadExits2) {
   installer_sandbox box;
   qvxtest::write_machine_ini(box.machine);
@@ -49,8 +58,9 @@ TEST(InstallerRun, StubWithoutPayloadExits2) {
 TEST(InstallerRun, HeaderWithoutTerminatorExits3) {
   installer_sandbox box;
   qvxtest::write_machine_ini(box.machine);
-  auto payload = qvxpack::build_payload("P-V-Setup title-C:\\-------L-100-275-1-Main",
-                                        {qvxtest::sample_package()});
+  // No '~' within the 32,384 bytes after the marker (a package's "~" would count).
+  auto payload = qvxpack::build_payload("P-V-Setup title-C:\\-------L-100-275-1-Main", {});
+  payload.insert(payload.end(), 40000, 'x');
   auto run = box.run(qvxtest::make_installer(box.work, payload));
   EXPECT_EQ(run.exit_code, 3) << run.err;
   EXPECT_EQ(box_texts(run), texts{"Could not load all required variables!"});
@@ -59,8 +69,8 @@ TEST(InstallerRun, HeaderWithoutTerminatorExits3) {
 TEST(InstallerRun, GoodPayloadReachesTheWizardLoop) {
   installer_sandbox box;
   qvxtest::write_machine_ini(box.machine);
-  auto run = box.run(good_installer(box));
-  EXPECT_EQ(run.exit_code, 0) << run.err;
+  auto run = box.run(good_installer(box), box.script(exit_at_notice));
+  EXPECT_TRUE(reached_wizard(run)) << run.exit_code << "\n" << run.err;
   EXPECT_EQ(box_texts(run), texts{});
 }
 
@@ -88,11 +98,12 @@ TEST(InstallerRun, ChecksTheFreeSpaceOfTheBootDrive) {
     installer_sandbox box;
     qvxtest::write_machine_ini(box.machine, c.boot, c.free_space);
     if (*c.marker_drive) qvxtest::write_text(box.drive(*c.marker_drive) / marker_file, "QVD");
-    auto run = box.run(good_installer(box));
+    auto run = box.run(good_installer(box), box.script(exit_at_notice));
     std::string label = std::string("boot ") + c.boot + ", " + c.free_space + ", marker on " +
                         c.marker_drive;
     EXPECT_EQ(run.exit_code, c.exit_code) << label << "\n" << run.err;
     EXPECT_EQ(box_texts(run), c.boxes) << label;
+    EXPECT_EQ(reached_wizard(run), c.exit_code == 0) << label;
   }
 }
 
@@ -126,8 +137,10 @@ TEST(InstallerRun, FindsItsOwnFileHoweverStarted) {
       {"symbolic link", link_dir / "setup", (link_dir / "setup").string(), {}},
   };
   for (const auto& s : starts) {
-    auto run = box.run(s.program, s.env, s.argv0);
-    EXPECT_EQ(run.exit_code, 0) << s.how << "\n" << run.err;
+    auto env = s.env;
+    env.merge(box.script(exit_at_notice));
+    auto run = box.run(s.program, env, s.argv0);
+    EXPECT_TRUE(reached_wizard(run)) << s.how << "\n" << run.err;
     EXPECT_EQ(box_texts(run), texts{}) << s.how;
   }
 }

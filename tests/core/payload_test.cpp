@@ -9,6 +9,7 @@
 #include "tools/qvxpack/payload_writer.h"
 #include "core/payload.h"
 #include "core/state.h"
+#include "platform/os2.h"
 
 namespace {
 
@@ -53,6 +54,9 @@ class OwnFile : public ::testing::Test {
     package_archive_offset = package_archive_size = package_file_count = files_done = 0;
   }
 };
+
+// A message box needs the anchor block and queue that start-up creates.
+void start_pm() { WinCreateMsgQueue(WinInitialize(0), 0); }
 
 // A stand-in for the program image: bytes that contain no marker.
 std::string image(std::size_t size) { return std::string(size, '\x90'); }
@@ -256,13 +260,13 @@ TEST_F(LocatePackage, TakesNumbersWithoutTerminatorAsFarAsRead) {
 
 TEST_F(LocatePackage, EndsTheProcessWhenTheMarkerIsMissing) {
   use(worked_example());
-  EXPECT_EXIT(locate_package(2), ::testing::ExitedWithCode(2),
+  EXPECT_EXIT((start_pm(), locate_package(2)), ::testing::ExitedWithCode(2),
               "Could not find ACE header in executable\\.");
 }
 
 TEST_F(SetupHeader, EndsTheProcessWhenTheMarkerIsMissing) {
   use(image(5000) + "KELPAR-ACE0");
-  EXPECT_EXIT(load_setup_header(), ::testing::ExitedWithCode(2),
+  EXPECT_EXIT((start_pm(), load_setup_header()), ::testing::ExitedWithCode(2),
               "Could not find Selfinstaller header in executable\\.");
 }
 

@@ -1,5 +1,5 @@
 // Start-up services against the test program's machine (boot drive D, 14 free
-// megabytes on D, 123456789 on C; see test_environment.cpp).
+// megabytes on D, 300000 on C; see test_environment.cpp).
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ TEST(Startup, InstallDriveRootKeepsADriveRootOfTheHeaderField) {
 
 TEST(Startup, FreeMegabytesOfDrives) {
   EXPECT_EQ(free_megabytes(4), 14u);            // D, from the machine's override
-  EXPECT_EQ(free_megabytes(3), 123456789u);     // C: no 32-bit overflow on the way
+  EXPECT_EQ(free_megabytes(3), 300000u);   // C: its bytes overflow 32 bits on the way
   EXPECT_EQ(free_megabytes(26), 0u);            // Z is not mapped
 }
 

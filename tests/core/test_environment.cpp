@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "common/installer_run.h"
 
@@ -13,14 +14,29 @@ namespace {
 class MachineEnvironment : public ::testing::Environment {
  public:
   MachineEnvironment() {
-    qvxtest::write_machine_ini(machine_.path(), 'D', "D = 14\nC = 123456789");
-    setenv("OS2_MACHINE", machine_.path().c_str(), 1);
+    // A death test's child process inherits the machine of the test program.
+    if (std::getenv("QVXTEST_CORE_MACHINE")) return;
+    std::string pattern = (std::filesystem::temp_directory_path() / "qvxtest-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    machine_ = pattern;
+    qvxtest::write_machine_ini(machine_, 'D', "D = 14\nC = 300000");
+    setenv("OS2_MACHINE", machine_.c_str(), 1);
+    setenv("QVXTEST_CORE_MACHINE", machine_.c_str(), 1);
     setenv("OS2_PM", "headless", 1);
     unsetenv("OS2_PM_SCRIPT");
   }
+  void SetUp() override {
+    // Death tests start a fresh process: the PM layer's threads do not survive a fork.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+  }
+  // Removed here, not in a destructor: a child that exits must leave the machine alone.
+  void TearDown() override {
+    std::error_code ignored;
+    if (!machine_.empty()) std::filesystem::remove_all(machine_, ignored);
+  }
 
  private:
-  qvxtest::temp_dir machine_;
+  std::filesystem::path machine_;
 };
 
 // Registered during static initialisation, before any test or platform call runs.

@@ -19,11 +19,12 @@ std::string take(char* heap) {
 // Restores the state the variables read after each test.
 class Variables : public ::testing::Test {
  protected:
-  void SetUp() override { set_boot_drive('C'); }
-  void TearDown() override {
-    set_boot_drive('C');
-    strcpy(user_path, "C:\\QVX");
+  void SetUp() override { reset(); }
+  void TearDown() override { reset(); }
+  static void reset() {
+    strcpy(boot_drive_letter, "C");
     strcpy(install_drive_root, "C:\\");
+    strcpy(user_path, "C:\\QVX");
   }
   static void set_boot_drive(char letter) {
     boot_drive_letter[0] = letter;
