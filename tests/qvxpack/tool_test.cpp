@@ -155,6 +155,19 @@ TEST_F(Tool, BuildsAnInstallerThatTestsAndExtractsToTheSameTree) {
   EXPECT_EQ(read_file(one / "USERDIR/readme.txt"), bytes({'c', 'h', 'a', 'n', 'g', 'e', 'd'}));
 }
 
+TEST_F(Tool, SourceDateEpochMakesBuildsReproducible) {
+  make_product();
+  setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+  run_result first = build();
+  bytes image = read_file(setup());
+  fs::remove(setup());
+  run_result second = build();
+  unsetenv("SOURCE_DATE_EPOCH");
+  ASSERT_EQ(first.code, 0) << first.output;
+  ASSERT_EQ(second.code, 0) << second.output;
+  EXPECT_TRUE(image == read_file(setup()));
+}
+
 TEST_F(Tool, RefusesInputsTheInstallerCouldNotUse) {
   make_product();
   struct refusal {

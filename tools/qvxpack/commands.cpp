@@ -1,6 +1,7 @@
 #include "tools/qvxpack/commands.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -245,6 +246,14 @@ bool write_new_file(const fs::path& path, const std::vector<unsigned char>& data
   return true;
 }
 
+// The archives' creation time: SOURCE_DATE_EPOCH when set, for reproducible installers.
+std::time_t build_time() {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (epoch && *epoch && std::strspn(epoch, "0123456789") == std::strlen(epoch))
+    return std::time_t(std::strtoll(epoch, nullptr, 10));
+  return std::time(nullptr);
+}
+
 }  // namespace
 
 int run_build(const std::string& stub_path, const std::string& out_path,
@@ -273,7 +282,7 @@ int run_build(const std::string& stub_path, const std::string& out_path,
     archive_options options;
     options.solid = package.solid;
     options.level = package.level;
-    options.creation_time = dos_time_from_host(std::time(nullptr));
+    options.creation_time = dos_time_from_host(build_time());
     progress_line progress{io, "packing package " + std::to_string(p)};
     options.progress = [&](std::uint64_t done, std::uint64_t total) { progress.update(done, total); };
     payload_package out;
