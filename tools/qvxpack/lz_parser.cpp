@@ -9,8 +9,9 @@ namespace qvxpack {
 
 namespace {
 
-// Chains link positions with equal 4-byte hashes; a second table keeps only the newest
-// position of each 3-byte hash, for the short matches that the chains leave out.
+// Chains link positions with equal 4-byte hashes; two more tables keep only the newest
+// position of each 3-byte hash and of each pair of bytes, for the short matches that
+// the chains leave out.
 constexpr int hash_bits = 18;
 constexpr int hash3_bits = 16;
 constexpr std::uint32_t window_mask = (1u << 20) - 1;
@@ -81,6 +82,7 @@ lz_parser::lz_parser(const unsigned char* data, std::size_t size, int level)
       level_(level_params(level)),
       head_(new std::uint32_t[std::size_t(1) << hash_bits]()),
       head3_(new std::uint32_t[std::size_t(1) << hash3_bits]()),
+      head2_(new std::uint32_t[std::size_t(1) << 16]()),
       chain_(new std::uint32_t[std::size_t(window_mask) + 1]()) {
   // A neutral start for the prices: every literal alike, short lengths likelier.
   std::fill(main_counts_, main_counts_ + 256, 4u);
@@ -94,7 +96,9 @@ lz_parser::~lz_parser() = default;
 
 void lz_parser::insert_until(std::size_t pos) {
   for (std::size_t i = inserted_; i < pos; ++i) {
-    if (i + 3 > size_) break;
+    if (i + 2 > size_) break;
+    head2_[std::uint32_t(data_[i]) << 8 | data_[i + 1]] = std::uint32_t(i + 1);
+    if (i + 3 > size_) continue;
     head3_[hash3(data_ + i)] = std::uint32_t(i + 1);
     if (i + 4 > size_) continue;
     std::uint32_t h = hash4(data_ + i);
@@ -226,13 +230,21 @@ namespace qvxpack {
 void lz_parser::all_matches(std::size_t pos, std::size_t reach, int limit,
                             std::vector<found_match>& out) const {
   out.clear();
-  if (limit < 3 || pos + 3 > size_) return;
+  if (limit < 2 || pos + 2 > size_) return;
   const unsigned char* here = data_ + pos;
-  int longest = 2;
+  int longest = 1;
+  // Two bytes are worth a match only close by (the length base is 2 up to distance 256).
+  if (std::uint32_t newest = head2_[std::uint32_t(here[0]) << 8 | here[1]];
+      newest != 0 && pos - (newest - 1) <= std::min<std::size_t>(reach, 256)) {
+    longest = match_length(here, data_ + (newest - 1), limit);
+    out.push_back({longest, std::uint32_t(pos - (newest - 1))});
+    if (longest >= level_.nice_length || longest >= limit) return;
+  }
+  if (limit < 3 || pos + 3 > size_) return;
   if (std::uint32_t newest = head3_[hash3(here)]; newest != 0 && pos - (newest - 1) <= reach) {
-    const unsigned char* there = data_ + (newest - 1);
-    if (there[0] == here[0] && there[1] == here[1] && there[2] == here[2]) {
-      longest = match_length(here, there, limit);
+    int length = match_length(here, data_ + (newest - 1), limit);
+    if (length > longest && length >= 3) {
+      longest = length;
       out.push_back({longest, std::uint32_t(pos - (newest - 1))});
       if (longest >= level_.nice_length || longest >= limit) return;
     }
@@ -325,7 +337,7 @@ std::uint32_t lz_parser::parse_optimal(std::size_t floor, std::size_t start, std
           relax(i + l, symbol_cost + length_price_[l - base], l, distance, k);
       }
       all_matches(at, reach, limit, matches);
-      int covered = 2;
+      int covered = 1;
       for (const found_match& m : matches) {
         std::uint32_t stored = m.distance - 1;
         int e = distance_class(stored);

@@ -73,6 +73,7 @@ class lz_parser {
   lz_level level_;
   std::unique_ptr<std::uint32_t[]> head_;   // 4-byte hash -> newest position + 1
   std::unique_ptr<std::uint32_t[]> head3_;  // 3-byte hash -> newest position + 1
+  std::unique_ptr<std::uint32_t[]> head2_;  // 2 bytes -> newest position + 1
   std::unique_ptr<std::uint32_t[]> chain_;  // position in the window -> previous + 1
   std::size_t inserted_ = 0;                // positions below this are in the chains
   std::uint32_t recent_[4];                 // recent distances, newest first
