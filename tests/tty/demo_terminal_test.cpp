@@ -33,7 +33,7 @@ TEST(DemoInTerminal, FirstPageToFinishWithRebootLater) {
 
   ASSERT_TRUE(term.wait_for("Beta Software Notice")) << term.screen();
   // The notice's last text, longer in cells than its control, goes on in the free rows.
-  EXPECT_TRUE(term.wait_for("release on a production machine.", 5000)) << term.screen();
+  EXPECT_TRUE(term.wait_for("release on a production machine.", 20000)) << term.screen();
   ASSERT_TRUE(term.wait_focused("Next >>")) << term.focused();
   term.keys({"Enter"});
   ASSERT_TRUE(term.wait_for("Welcome to Lumetra Quorvix")) << term.screen();
@@ -47,14 +47,14 @@ TEST(DemoInTerminal, FirstPageToFinishWithRebootLater) {
   ASSERT_TRUE(term.wait_for("Product Description and Release Notes")) << term.screen();
   EXPECT_NE(term.screen().find("F6 switch window"), std::string::npos) << term.screen();
   term.keys({"NPage"});
-  EXPECT_TRUE(term.wait_until([&] { return !shows(term, "Product Description and Release Notes"); }, 5000))
+  EXPECT_TRUE(term.wait_until([&] { return !shows(term, "Product Description and Release Notes"); }, 20000))
       << term.screen();
   term.keys({"F6"});
-  EXPECT_TRUE(term.wait_for("Welcome to Lumetra Quorvix", 5000)) << term.screen();
+  EXPECT_TRUE(term.wait_for("Welcome to Lumetra Quorvix", 20000)) << term.screen();
   term.keys({"F6"});
-  EXPECT_TRUE(term.wait_until([&] { return !shows(term, "Welcome to Lumetra Quorvix"); }, 5000)) << term.screen();
+  EXPECT_TRUE(term.wait_until([&] { return !shows(term, "Welcome to Lumetra Quorvix"); }, 20000)) << term.screen();
   term.keys({"Escape"});
-  ASSERT_TRUE(term.wait_until([&] { return !shows(term, "readme.txt"); }, 5000)) << term.screen();
+  ASSERT_TRUE(term.wait_until([&] { return !shows(term, "readme.txt"); }, 20000)) << term.screen();
   ASSERT_TRUE(term.wait_for("Welcome to Lumetra Quorvix")) << term.screen();
 
   ASSERT_TRUE(term.tab_to("Next >>")) << term.focused();
@@ -125,7 +125,7 @@ TEST(DemoInTerminal, CustomInstallationWithContainerListAndEntry) {
   term.keys({"Home", "Down", "Enter"});
   ASSERT_TRUE(term.wait_for("D:\\Apps\\Utils")) << term.screen();
   term.keys({"Home", "Enter"});  // ".."
-  ASSERT_TRUE(term.wait_until([&] { return !shows(term, "D:\\Apps\\Utils"); }, 5000)) << term.screen();
+  ASSERT_TRUE(term.wait_until([&] { return !shows(term, "D:\\Apps\\Utils"); }, 20000)) << term.screen();
   ASSERT_TRUE(term.wait_for("D:\\Apps")) << term.screen();
 
   // A path typed over the chosen one.

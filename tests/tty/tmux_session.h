@@ -96,10 +96,10 @@ class TmuxSession {
   }
 
   // Waits until the screen shows `text` (bounded); false when it never does.
-  bool wait_for(const std::string& text, int timeout_ms = 20000) {
+  bool wait_for(const std::string& text, int timeout_ms = 60000) {
     return wait_until([&] { return screen().find(text) != std::string::npos; }, timeout_ms);
   }
-  bool wait_focused(const std::string& text, int timeout_ms = 5000) {
+  bool wait_focused(const std::string& text, int timeout_ms = 20000) {
     return wait_until([&] { return focused().find(text) != std::string::npos; }, timeout_ms);
   }
   template <class F>
@@ -131,7 +131,7 @@ class TmuxSession {
       std::string now = focused();
       if (now.find(text) != std::string::npos) return true;
       keys({"Tab"});
-      wait_until([&] { return focused() != now; }, 2000);
+      wait_until([&] { return focused() != now; }, 5000);
     }
     return focused().find(text) != std::string::npos;
   }

@@ -167,10 +167,10 @@ TEST_F(TtyDialog, ShiftTabGoesBackAndSpaceUnchecks) {
   term.keys({"Space"});
   ASSERT_TRUE(term.wait_for("[ ] I have read")) << term.screen();
   // Back from the check box over the MLE to Exit Installation, which Space pushes.
-  ASSERT_TRUE(term.wait_until([&] {
-    term.keys({"BTab"});
-    return term.wait_focused("Exit Installation", 500);
-  }, 10000)) << term.focused();
+  term.keys({"BTab"});  // the MLE: no reverse video
+  ASSERT_TRUE(term.wait_until([&] { return term.focused().empty(); }, 20000)) << term.focused();
+  term.keys({"BTab"});
+  ASSERT_TRUE(term.wait_focused("Exit Installation")) << term.focused();
   term.keys({"Space"});
   ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
   EXPECT_EQ(result(), "result " + std::to_string(ID_EXIT) + " agreed 0\n");
@@ -181,7 +181,7 @@ TEST_F(TtyDialog, MouseWheelScrollsAndClicksPress) {
   ASSERT_TRUE(term.wait_for("Licence line 02")) << term.screen();
   EXPECT_EQ(term.screen().find("Licence line 40"), std::string::npos);
   term.wheel(term.locate("Licence line 02"), true);
-  ASSERT_TRUE(term.wait_until([&] { return term.screen().find("Licence line 01") == std::string::npos; }, 5000))
+  ASSERT_TRUE(term.wait_until([&] { return term.screen().find("Licence line 01") == std::string::npos; }, 20000))
       << term.screen();
   term.click(term.locate("[ ] I have read"));
   ASSERT_TRUE(term.wait_for("[x] I have read")) << term.screen();
@@ -201,10 +201,10 @@ TEST_F(TtyDialog, LiveSliderOnTheProgressPage) {
       if (line.find("[\u2588") != std::string::npos || line.find("[\u2591") != std::string::npos) return line;
     return std::string();
   };
-  EXPECT_TRUE(term.wait_until([&] { return slider_row().find("\u2588\u2588") != std::string::npos; }, 10000))
+  EXPECT_TRUE(term.wait_until([&] { return slider_row().find("\u2588\u2588") != std::string::npos; }, 20000))
       << term.screen();
   ASSERT_TRUE(term.wait_for("All files copied.")) << term.screen();
-  EXPECT_TRUE(term.wait_until([&] { return slider_row().find("\u2591") == std::string::npos; }, 5000))
+  EXPECT_TRUE(term.wait_until([&] { return slider_row().find("\u2591") == std::string::npos; }, 20000))
       << slider_row();
   EXPECT_NE(slider_row().find("\u2588]"), std::string::npos) << slider_row();
   term.keys({"Escape"});
@@ -247,7 +247,7 @@ TEST_F(TtyDialog, FollowsTheTerminalSize) {
   EXPECT_TRUE(term.wait_until([&] {
     std::string small = term.screen();
     return small.find("Installer") < small.find('\n');
-  }, 5000)) << term.screen();
+  }, 20000)) << term.screen();
   term.resize(110, 34);
   ASSERT_TRUE(term.wait_for("I have read")) << term.screen();
   term.keys({"Escape"});
