@@ -49,6 +49,12 @@ std::string format_dos_time(std::uint32_t t) {
   return text;
 }
 
+std::string size_text(std::uint64_t bytes) {
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(1) << double(bytes) / 1e6 << " MB";
+  return text.str();
+}
+
 // The progress line: rewritten in place on the error stream.
 struct progress_line {
   command_io& io;
@@ -58,13 +64,15 @@ struct progress_line {
   void update(std::uint64_t done, std::uint64_t total) {
     if (!io.progress) return;
     int percent = total == 0 ? 100 : int(done * 100 / total);
-    io.err << "\r" << label << ": " << std::setw(3) << percent << "% (" << done / 1000000
-           << " of " << total / 1000000 << " MB)" << std::flush;
+    io.err << "\r" << label << ": " << std::setw(3) << percent << "% (" << size_text(done)
+           << " of " << size_text(total) << ")" << std::flush;
     shown = true;
   }
-  ~progress_line() {
-    if (shown) io.err << "\r" << std::string(label.size() + 32, ' ') << "\r" << std::flush;
+  void clear() {
+    if (shown) io.err << "\r" << std::string(label.size() + 40, ' ') << "\r" << std::flush;
+    shown = false;
   }
+  ~progress_line() { clear(); }
 };
 
 // One archive inside a file: the whole file, or one package of an installer.
@@ -164,11 +172,6 @@ int walk_file(const std::string& path, int only_package, bool decode, command_io
   return result;
 }
 
-std::string size_text(std::uint64_t bytes) {
-  std::ostringstream text;
-  text << std::fixed << std::setprecision(1) << double(bytes) / 1e6 << " MB";
-  return text.str();
-}
 
 // The host path of an entry under `dir`, or an empty path for a name that would leave
 // it: absolute names, drive letters and ".." parts are refused.
@@ -264,6 +267,11 @@ int run_build(const std::string& stub_path, const std::string& out_path,
     io.err << "qvxpack: " << error << "\n";
     return exit_bad_input;
   }
+  std::error_code ec;
+  if (!fs::is_regular_file(stub_path, ec)) {
+    io.err << "qvxpack: the stub " << stub_path << " is not a file\n";
+    return exit_bad_input;
+  }
   manifest m;
   fs::path base = fs::path(manifest_path).parent_path();
   if (!parse_manifest(std::string(text.begin(), text.end()), base.empty() ? "." : base.string(), m,
@@ -286,7 +294,9 @@ int run_build(const std::string& stub_path, const std::string& out_path,
     progress_line progress{io, "packing package " + std::to_string(p)};
     options.progress = [&](std::uint64_t done, std::uint64_t total) { progress.update(done, total); };
     payload_package out;
-    if (!write_archive(entries, options, out.archive, error)) {
+    bool written = write_archive(entries, options, out.archive, error);
+    progress.clear();
+    if (!written) {
       io.err << "qvxpack: package " << p << ": " << error << "\n";
       return exit_bad_input;
     }
@@ -298,7 +308,8 @@ int run_build(const std::string& stub_path, const std::string& out_path,
     for (const archive_entry& entry : entries) original += entry.data.size();
     out.file_count = int(entries.size());
     io.out << "package " << p << " (" << package.name << "): " << entries.size() << " entries, "
-           << size_text(original) << " -> " << size_text(out.archive.size())
+           << original << " bytes -> " << out.archive.size() << " bytes"
+           << (original ? " (" + std::to_string(out.archive.size() * 100 / original) + " %)" : "")
            << (package.solid ? ", solid" : "") << ", level " << package.level << "\n";
     packages.push_back(std::move(out));
   }
