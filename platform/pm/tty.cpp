@@ -207,8 +207,8 @@ class Tty : public Backend {
     nodelay(stdscr, TRUE);
     set_escdelay(50);
     curs_set(0);
-    // Presses as they come: curses' own click detection holds a click back until more
-    // input arrives. Double clicks are told here (read_input).
+    // Presses as they come, without curses' wait to tell clicks apart; double clicks
+    // are told in mouse_event().
     mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
     mouseinterval(0);
     if (has_colors()) start_color();
