@@ -8,10 +8,15 @@
 // first byte is even the header CRCs are set right first (the blocks are followed from
 // position 0 by their sizes), which lets mutations of header fields and packed streams
 // reach the decoder.
+//
+// The error boxes are answered here at once: the target stands in for the PM layer's
+// WinMessageBox, so that thousands of boxes a second cost nothing.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "platform/os2.h"
 
 #include "ace/ace_reader.h"
 #include "ace/decompressor.h"
@@ -40,6 +45,8 @@ void fix_header_crcs(std::vector<unsigned char>& a, size_t size) {
 }
 
 }  // namespace
+
+ULONG WinMessageBox(HWND, HWND, PCSZ, PCSZ, ULONG, ULONG) { return MBID_OK; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   std::vector<unsigned char> file(data, data + size);
