@@ -5,18 +5,13 @@
 
 namespace {
 
-char any_string[1] = "";
+// %ANYSTRING% and the %WEB_...% variables: nothing ever writes them.
+char empty_value[1] = "";
 char windows_path[400] = "C:\\OS2\\MDOS\\WINOS2";
 char windows_j_path[400] = "C:\\OS2\\MDOS\\WINJOS2";
 char windows_t_path[400] = "C:\\OS2\\MDOS\\WINTOS2";
 char windows_h_path[400] = "C:\\OS2\\MDOS\\WINHOS2";
 char program_version[] = "7.0.0";
-char web_version[1] = "";
-char web_date[1] = "";
-char web_location1[1] = "";
-char web_location2[1] = "";
-char web_location3[1] = "";
-char web_location4[1] = "";
 char primary_driver[] = "SVGA";
 
 struct variable {
@@ -28,19 +23,19 @@ struct variable {
 const variable variables[] = {
     {"%INSTALLPATH%", install_drive_root},
     {"%BOOTDRIVE%", boot_drive_letter},
-    {"%ANYSTRING%", any_string},
+    {"%ANYSTRING%", empty_value},
     {"%WINPATH%", windows_path},
     {"%WINJPATH%", windows_j_path},
     {"%WINTPATH%", windows_t_path},
     {"%WINHPATH%", windows_h_path},
     {"%USERPATH%", user_path},
     {"%VERSION%", program_version},
-    {"%WEB_VER%", web_version},
-    {"%WEB_DATE%", web_date},
-    {"%WEB_LOCATION1%", web_location1},
-    {"%WEB_LOCATION2%", web_location2},
-    {"%WEB_LOCATION3%", web_location3},
-    {"%WEB_LOCATION4%", web_location4},
+    {"%WEB_VER%", empty_value},
+    {"%WEB_DATE%", empty_value},
+    {"%WEB_LOCATION1%", empty_value},
+    {"%WEB_LOCATION2%", empty_value},
+    {"%WEB_LOCATION3%", empty_value},
+    {"%WEB_LOCATION4%", empty_value},
     {"%PRI%", primary_driver},
 };
 const int variable_count = int(sizeof variables / sizeof variables[0]);
