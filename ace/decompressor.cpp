@@ -1,7 +1,5 @@
 // The decompressor's entry points: the dictionary, the start of each file entry and the
 // output blocks of stored and LZ77/Huffman entries.
-#include <new>
-
 #include "ace/ace_reader.h"
 #include "ace/dec_state.h"
 #include "core/messages.h"
@@ -58,20 +56,17 @@ void dec_begin_file()
         extraction_error_code = 10;
         return;
     }
-    if (dec.dictionary == nullptr) {
+    dec_data_crc = 0xFFFFFFFFu;
+    dec.remaining = (std::int32_t)h.original_size;
+    dec.entry_failed = 0;
+    // Stored entries pass through the dictionary too, so none is decoded without one.
+    bool too_large = h.method == 1 && (h.parameter & 15u) + 10 > dec.dictionary_bits;
+    if (dec.dictionary == nullptr || too_large) {
         install_error_box(dictionary_message);
         extraction_error_code = 1;
         return;
     }
-    dec_data_crc = 0xFFFFFFFFu;
-    dec.remaining = (std::int32_t)h.original_size;
-    dec.entry_failed = 0;
     if (h.method == 1) {
-        if ((h.parameter & 15u) + 10 > dec.dictionary_bits) {
-            install_error_box(dictionary_message);
-            extraction_error_code = 1;
-            return;
-        }
         dec_prime_bits();
         dec.block_counter = 0;
     }
