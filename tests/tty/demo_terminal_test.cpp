@@ -124,6 +124,8 @@ TEST(DemoInTerminal, CustomInstallationWithContainerListAndEntry) {
   // The records are ".." and "Utils": Home, Down, Enter goes into Utils.
   term.keys({"Home", "Down", "Enter"});
   ASSERT_TRUE(term.wait_for("D:\\Apps\\Utils")) << term.screen();
+  // Utils has no directories: its record list is ".." alone.
+  ASSERT_TRUE(term.wait_until([&] { return !shows(term, "\u25a0 Utils"); }, 20000)) << term.screen();
   term.keys({"Home", "Enter"});  // ".."
   ASSERT_TRUE(term.wait_until([&] { return !shows(term, "D:\\Apps\\Utils"); }, 20000)) << term.screen();
   ASSERT_TRUE(term.wait_for("D:\\Apps")) << term.screen();

@@ -1,4 +1,5 @@
-// A program run in a terminal of tmux: a server of its own (its own socket), a fixed
+// A program run in a terminal of tmux: a server of its own (its own socket, removed at
+// the end), a fixed
 // window size, keys sent as a user types them, and the screen read back as text, with
 // the reverse-video cells (the focus) picked out.
 #pragma once
@@ -7,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <utility>
 #include <string>
@@ -45,12 +47,18 @@ class TmuxSession {
   // Starts `command` (a shell command line) in a terminal of cols x rows.
   TmuxSession(int cols, int rows, const std::string& command) {
     static int count = 0;
-    socket_ = "qvxtty-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    socket_ = (std::filesystem::temp_directory_path() /
+               ("qvxtty-" + std::to_string(getpid()) + "-" + std::to_string(++count) + ".sock"))
+                  .string();
     // The pane stays after the program ends, so that its last screen can be read.
     tmux("-f /dev/null new-session -d -s main -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " +
          sh_quote(command + "; echo \"[exited $?]\"; sleep 600"));
   }
-  ~TmuxSession() { tmux("kill-server"); }
+  ~TmuxSession() {
+    tmux("kill-server");
+    std::error_code ignored;
+    std::filesystem::remove(socket_, ignored);
+  }
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
@@ -184,7 +192,7 @@ class TmuxSession {
     for (unsigned char c : raw) std::snprintf(hex, sizeof hex, " %02x", c), args += hex;
     tmux("send-keys -t main -H" + args);
   }
-  std::string tmux(const std::string& args) { return run("tmux -L " + socket_ + " " + args + " 2>/dev/null"); }
+  std::string tmux(const std::string& args) { return run("tmux -S " + sh_quote(socket_) + " " + args + " 2>/dev/null"); }
   std::string socket_;
 };
 
