@@ -1,7 +1,8 @@
 // The unit tests call product code that reaches the platform (message boxes in death
 // tests, drive queries): give the whole test program a headless PM and a machine of
-// its own in a temporary directory, set before the platform is first used. Its boot
-// drive is D, so that start-up code run here shows the drive letter it puts in place.
+// its own in a temporary directory, set before the platform is first used (it reads
+// the environment at its first call). Its boot drive is D, so that start-up code run
+// here shows the drive letter it puts in place.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,7 +14,10 @@ namespace {
 
 class MachineEnvironment : public ::testing::Environment {
  public:
-  MachineEnvironment() {
+  // Runs before the first test (not when tests are only listed).
+  void SetUp() override {
+    // Death tests start a fresh process: the PM layer's threads do not survive a fork.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     // A death test's child process inherits the machine of the test program.
     if (std::getenv("QVXTEST_CORE_MACHINE")) return;
     std::string pattern = (std::filesystem::temp_directory_path() / "qvxtest-XXXXXX").string();
@@ -25,10 +29,6 @@ class MachineEnvironment : public ::testing::Environment {
     setenv("OS2_PM", "headless", 1);
     unsetenv("OS2_PM_SCRIPT");
   }
-  void SetUp() override {
-    // Death tests start a fresh process: the PM layer's threads do not survive a fork.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-  }
   // Removed here, not in a destructor: a child that exits must leave the machine alone.
   void TearDown() override {
     std::error_code ignored;
@@ -39,7 +39,7 @@ class MachineEnvironment : public ::testing::Environment {
   std::filesystem::path machine_;
 };
 
-// Registered during static initialisation, before any test or platform call runs.
+// Registered during static initialisation; set up before any test runs.
 ::testing::Environment* const machine_environment =
     ::testing::AddGlobalTestEnvironment(new MachineEnvironment);
 
