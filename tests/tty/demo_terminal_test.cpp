@@ -56,6 +56,8 @@ TEST(DemoInTerminal, FirstPageToFinishWithRebootLater) {
   term.keys({"Escape"});
   ASSERT_TRUE(term.wait_until([&] { return !shows(term, "readme.txt"); }, 20000)) << term.screen();
   ASSERT_TRUE(term.wait_for("Welcome to Lumetra Quorvix")) << term.screen();
+  // The focus goes back to the viewer button once the page enables it again.
+  ASSERT_TRUE(term.wait_focused("View Product")) << term.focused();
 
   ASSERT_TRUE(term.tab_to("Next >>")) << term.focused();
   term.keys({"Enter"});
