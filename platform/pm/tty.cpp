@@ -317,6 +317,14 @@ class Tty : public Backend {
         }
         continue;
       }
+      if (rc == OK && ch == 27) {
+        // Esc with a key right behind it is an Alt combination, not Esc: both are
+        // dropped (Esc closes the window, and a wizard page ends the installer so).
+        wint_t next;
+        int after = wget_wch(stdscr, &next);
+        if (after == OK) continue;
+        if (after == KEY_CODE_YES) ungetch(int(next));  // a key of its own (or a resize)
+      }
       if (int k = translate(rc, ch)) tty::key(ui_, screen, k);
     }
     return any;

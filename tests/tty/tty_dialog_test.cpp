@@ -249,7 +249,11 @@ TEST_F(TtyDialog, FollowsTheTerminalSize) {
     return small.find("Installer") < small.find('\n');
   }, 20000)) << term.screen();
   term.resize(110, 34);
-  ASSERT_TRUE(term.wait_for("I have read")) << term.screen();
+  // Drawn anew: the whole dialog, in the middle rows again.
+  ASSERT_TRUE(term.wait_until([&] {
+    std::string big = term.screen();
+    return big.find("I have read") != std::string::npos && big.find("Installer") > big.find('\n');
+  }, 20000)) << term.screen();
   term.keys({"Escape"});
   ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
 }
