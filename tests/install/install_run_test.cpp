@@ -63,7 +63,9 @@ TEST_F(InstallRun, TwoPackagesInstallWithLogStampsConfigSysWpsAndSetupSession) {
     struct stat st;
     ASSERT_EQ(::stat(e.file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mtime, host_time(e.stamp));
-    if (!e.read_since) EXPECT_EQ(st.st_atime, host_time(e.stamp));
+    if (!e.read_since) {
+      EXPECT_EQ(st.st_atime, host_time(e.stamp));
+    }
     EXPECT_NE(st.st_mode & S_IWUSR, 0u);
     EXPECT_EQ(read_file(e.file), e.data);
   }
