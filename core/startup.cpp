@@ -1,7 +1,5 @@
 #include "core/startup.h"
 
-#include <cctype>
-
 #include "core/state.h"
 #include "platform/os2.h"
 #include "platform/crt.h"
@@ -42,6 +40,6 @@ ULONG free_megabytes(ULONG drive) {
 }
 
 void change_directory(const char* path) {
-  DosSetDefaultDisk(ULONG(toupper((unsigned char)path[0]) - 64));
+  DosSetDefaultDisk(ULONG(path[0] - 64));
   DosSetCurrentDir(path);
 }

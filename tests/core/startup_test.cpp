@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+
+#include "platform/machine.h"
 
 // Product headers last: platform/crt.h maps C runtime names with macros.
 #include "core/startup.h"
@@ -49,6 +52,17 @@ TEST(Startup, FreeMegabytesOfDrives) {
   EXPECT_EQ(free_megabytes(4), 14u);            // D, from the machine's override
   EXPECT_EQ(free_megabytes(3), 300000u);   // C: its bytes overflow 32 bits on the way
   EXPECT_EQ(free_megabytes(26), 0u);            // Z is not mapped
+}
+
+TEST(Startup, ChangeDirectorySetsTheDriveAndItsDirectory) {
+  std::filesystem::create_directories(std::string(std::getenv("OS2_MACHINE")) + "/D/OS2/INSTALL");
+  change_directory("D:\\OS2\\INSTALL");
+  EXPECT_EQ(os2::current_drive(), 4);
+  EXPECT_EQ(os2::current_dir('D'), "\\OS2\\INSTALL");
+  change_directory("C:\\");
+  EXPECT_EQ(os2::current_drive(), 3);
+  EXPECT_EQ(os2::current_dir('C'), "\\");
+  EXPECT_EQ(os2::current_dir('D'), "\\OS2\\INSTALL");   // each drive keeps its own
 }
 
 }  // namespace
