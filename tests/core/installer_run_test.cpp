@@ -156,4 +156,18 @@ TEST(InstallerRun, HeaderWithoutPackageCountExits3) {
   EXPECT_EQ(box_texts(run), texts{"Could not load all required variables!"});
 }
 
+// The welcome page unpacks a file of package 0; without that package's marker the
+// program ends there.
+TEST(InstallerRun, MissingPackageMarkerExits2) {
+  installer_sandbox box;
+  qvxtest::write_machine_ini(box.machine);
+  std::string header;
+  std::string error;
+  ASSERT_TRUE(qvxpack::format_setup_header(qvxtest::sample_header_fields(2), header, error));
+  auto run = box.run(qvxtest::make_installer(box.work, qvxpack::build_payload(header, {})),
+                     box.script("329 press 371\n"));
+  EXPECT_EQ(run.exit_code, 2) << run.err;
+  EXPECT_EQ(box_texts(run), texts{"Could not find ACE header in executable."});
+}
+
 }  // namespace
