@@ -22,6 +22,8 @@ struct ConfigCase {
   lines log;             // install log lines (config file name C:\CONFIG.SYS)
 };
 
+void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.what; }
+
 std::string rem(const std::string& line) { return "<CFRemLine>,C:\\CONFIG.SYS," + line; }
 std::string add(const std::string& line) { return "<CFAddLine>,C:\\CONFIG.SYS," + line; }
 

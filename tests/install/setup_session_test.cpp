@@ -93,6 +93,8 @@ struct StartFailure {
   const char* message;
 };
 
+void PrintTo(const StartFailure& c, std::ostream* os) { *os << c.what; }
+
 class SetupSessionFailure : public SetupSession, public ::testing::WithParamInterface<StartFailure> {};
 
 TEST_P(SetupSessionFailure, StartFailureShowsTheMessageWithItsCode) {

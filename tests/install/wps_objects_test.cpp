@@ -118,6 +118,8 @@ struct SetupCase {
   const char* setup;  // the setup string the store shows
 };
 
+void PrintTo(const SetupCase& c, std::ostream* os) { *os << c.what; }
+
 const SetupCase setup_cases[] = {
     {"folder_without_icon_id_and_setup",
      [] { return create_wps_folder("F", "", "<WP_DESKTOP>", "", ""); }, ""},
