@@ -220,3 +220,23 @@ TEST_F(WizardFile, DestinationPathLongerThanItsStorageIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WizardFile, InterruptSignalIsAUserBreakAtTheNextFile) {
+  locate_package(0);
+  reset_extraction_state();
+  extract_package("no such entry");  // installs the user-break handler, which stays
+  std::raise(SIGINT);
+  locate_package(0);
+  reset_extraction_state();
+  testing::internal::CaptureStderr();
+  extract_package(nullptr);
+  std::vector<std::string> shown = boxes(testing::internal::GetCapturedStderr());
+  EXPECT_EQ(shown, (lines{"Quorvix Setup|\\nUser break\\n|OK"}));
+  EXPECT_EQ(extraction_error_code, 255);
+  EXPECT_EQ(installation_state, INSTALL_ABORTED);
+  EXPECT_FALSE(fs::exists(host("C:\\driver.tab")));
+}
+
+}  // namespace
