@@ -70,7 +70,7 @@ struct FileSpec {
 };
 FileSpec stored_file(const std::string& name, const bytes& data);
 FileSpec packed_file(const std::string& name, const bytes& original, const bytes& stream);
-bytes file_body(const FileSpec& spec);
+bytes file_body(const FileSpec& file);
 bytes archive(std::uint16_t main_flags, const std::vector<FileSpec>& files);
 
 // ---- method-1 stream writer ----
