@@ -1,4 +1,5 @@
 #include "tools/qvxpack/commands.h"
+#include "tools/qvxpack/host_file.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -28,19 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool read_whole(const std::string& path, std::vector<unsigned char>& bytes, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "cannot read " + path;
-    return false;
-  }
-  return true;
-}
 
 std::string format_dos_time(std::uint32_t t) {
   char text[32];
@@ -119,7 +107,7 @@ int walk_file(const std::string& path, int only_package, bool decode, command_io
               const entry_visitor& visit, setup_contents* setup = nullptr) {
   std::vector<unsigned char> image;
   std::string error;
-  if (!read_whole(path, image, error)) {
+  if (!read_whole_file(path, image, error)) {
     io.err << "qvxpack: " << error << "\n";
     return exit_bad_input;
   }
@@ -263,7 +251,7 @@ int run_build(const std::string& stub_path, const std::string& out_path,
               const std::string& manifest_path, command_io& io) {
   std::vector<unsigned char> text;
   std::string error;
-  if (!read_whole(manifest_path, text, error)) {
+  if (!read_whole_file(manifest_path, text, error)) {
     io.err << "qvxpack: " << error << "\n";
     return exit_bad_input;
   }

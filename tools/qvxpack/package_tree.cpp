@@ -1,4 +1,5 @@
 #include "tools/qvxpack/package_tree.h"
+#include "tools/qvxpack/host_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,19 +32,6 @@ std::string extension_of(const std::string& name) {
   return dot == std::string::npos || name[dot] != '.' ? "" : folded(name.substr(dot));
 }
 
-bool read_file(const fs::path& path, std::vector<unsigned char>& data, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path.string();
-    return false;
-  }
-  data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "cannot read " + path.string();
-    return false;
-  }
-  return true;
-}
 
 std::uint32_t modification_time(const fs::path& path) {
   struct stat info {};
@@ -83,7 +71,7 @@ bool add_source(const manifest_source& source, std::vector<archive_entry>& dirs,
       archive_entry entry{name, {}, modification_time(path), attribute_archive};
       if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
         entry.attributes |= attribute_read_only;
-      if (!read_file(path, entry.data, error)) return false;
+      if (!read_whole_file(path.string(), entry.data, error)) return false;
       files.push_back(std::move(entry));
     } else {
       error = path.string() + " is neither a file nor a directory";

@@ -1,4 +1,5 @@
 #include "tools/qvxpack/payload_writer.h"
+#include "tools/qvxpack/host_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,19 +24,6 @@ std::size_t first_occurrence(const std::vector<unsigned char>& image, const std:
   return found == image.end() ? std::string::npos : std::size_t(found - image.begin());
 }
 
-bool read_file(const std::string& path, std::vector<unsigned char>& bytes, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path + " for reading";
-    return false;
-  }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "cannot read " + path;
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -126,7 +114,7 @@ bool write_installer(const std::string& stub_path, const std::vector<unsigned ch
                      int package_count, const std::string& out_path, std::string& error,
                      bool check) {
   std::vector<unsigned char> image;
-  if (!read_file(stub_path, image, error)) return false;
+  if (!read_whole_file(stub_path, image, error)) return false;
   std::size_t stub_size = image.size();
   image.insert(image.end(), payload.begin(), payload.end());
   if (check && !check_installer_image(image, stub_size, package_count, error)) return false;
