@@ -34,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 // The terminal as the exit and signal handlers see it; never destroyed, so that it is
 // still there while the process ends.
 struct Terminal {
-  std::timed_mutex m;            // held while curses is in use
+  std::mutex m;                  // held while curses is in use
   std::atomic<bool> up{false};   // the curses screen is on the terminal
   bool ended = false;            // given back: no more curses calls
   int wake[2] = {-1, -1};        // changed() -> the back end's thread
@@ -86,8 +86,10 @@ void release_output(Terminal& t) {
 void give_back_terminal() {
   Terminal& t = term();
   std::unique_lock guard(t.m, std::defer_lock);
-  // The back end's thread holds the lock only while it draws or reads keys.
-  (void)guard.try_lock_for(std::chrono::milliseconds(500));
+  // The back end's thread holds the lock only while it draws or reads keys. Polled with
+  // try_lock rather than a timed lock, which the thread sanitizer cannot follow.
+  for (int tries = 0; tries < 100 && !guard.try_lock(); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   if (t.ended) return;
   t.ended = true;
   if (t.up.exchange(false)) endwin();
