@@ -87,6 +87,8 @@ void ace_reset_state();
 // The CRC-32 register: starts at 0xFFFFFFFF and is never complemented.
 void ace_crc32_init();
 std::uint32_t ace_crc32(std::uint32_t crc, const void* bytes, unsigned count);
+// Copies count bytes and folds them into the register (to and from do not overlap).
+std::uint32_t ace_crc32_copy(std::uint32_t crc, void* to, const void* from, unsigned count);
 
 void ace_open();
 void ace_rewind();

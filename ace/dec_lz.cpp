@@ -1,5 +1,7 @@
 // Decoding method 1: literals and matches, Huffman-coded through the main and the
-// length table, straight into the dictionary; each call copies its bytes out once.
+// length table, straight into the dictionary; each call copies its bytes out once, counting them
+// into the data CRC on the way.
+#include "ace/ace_reader.h"
 #include "ace/dec_state.h"
 
 // Copies a match of length bytes from distance back. Byte by byte in increasing order, a
@@ -123,10 +125,10 @@ unsigned dec_lz_block(unsigned char* buffer, unsigned capacity)
     std::uint32_t size = dec.dictionary_mask + 1;
     unsigned first = size - block_start;
     if (first >= out) {
-        std::memcpy(buffer, dec.dictionary + block_start, out);
+        dec_data_crc = ace_crc32_copy(dec_data_crc, buffer, dec.dictionary + block_start, out);
     } else {
-        std::memcpy(buffer, dec.dictionary + block_start, first);
-        std::memcpy(buffer + first, dec.dictionary, out - first);
+        dec_data_crc = ace_crc32_copy(dec_data_crc, buffer, dec.dictionary + block_start, first);
+        dec_data_crc = ace_crc32_copy(dec_data_crc, buffer + first, dec.dictionary, out - first);
     }
     dec.remaining -= (std::int32_t)produced;
     return out;

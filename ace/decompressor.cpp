@@ -77,7 +77,8 @@ void dec_begin_file()
     dec.first_file = 0;
 }
 
-// Copies count bytes into the dictionary at the write position, wrapping at its end.
+// Copies count bytes into the dictionary at the write position, wrapping at its end, and
+// counts them into the data CRC.
 static void put_into_dictionary(const unsigned char* bytes, unsigned count)
 {
     std::uint32_t size = dec.dictionary_mask + 1;
@@ -85,7 +86,7 @@ static void put_into_dictionary(const unsigned char* bytes, unsigned count)
         unsigned piece = size - dec.write_position;
         if (piece > count)
             piece = count;
-        memcpy(dec.dictionary + dec.write_position, bytes, piece);
+        dec_data_crc = ace_crc32_copy(dec_data_crc, dec.dictionary + dec.write_position, bytes, piece);
         dec.write_position = (dec.write_position + piece) & dec.dictionary_mask;
         bytes += piece;
         count -= piece;
@@ -111,21 +112,17 @@ static unsigned read_stored_block(unsigned char* buffer, unsigned capacity)
     return total;
 }
 
+// Both methods count the bytes they return into the data CRC as they move them.
 unsigned dec_read_block(unsigned char* buffer, unsigned capacity)
 {
-    unsigned produced;
     switch (ace_header_record.method) {
     case 0:
-        produced = read_stored_block(buffer, capacity);
-        break;
+        return read_stored_block(buffer, capacity);
     case 1:
-        produced = dec_lz_block(buffer, capacity);
-        break;
+        return dec_lz_block(buffer, capacity);
     default:
         install_error_box("\nFile compressed with unknown method. Decompression not possible.\n");
         extraction_error_code = 10;
         return 0;
     }
-    dec_data_crc = ace_crc32(dec_data_crc, buffer, produced);
-    return produced;
 }
