@@ -1,6 +1,6 @@
 // libFuzzer target: an arbitrary CONFIG.SYS edited by arbitrary rules. The input is
-// split at its zero bytes: CONFIG.SYS \0 add lines (field 10) \0 SET rules (field 8)
-// \0 list rules (field 9). The changes are logged to a scratch log.
+// add lines (field 10) \0 SET rules (field 8) \0 list rules (field 9) \0 CONFIG.SYS,
+// the file being all the rest (zero bytes included). The changes go to a scratch log.
 #include "fuzz/fuzz_machine.h"
 
 #include <cstdint>
@@ -13,15 +13,12 @@
 
 namespace {
 
-// The part `index` of the input split at zero bytes, empty when there are fewer parts.
-std::string part(const std::string& input, int index) {
-  size_t start = 0;
-  for (int i = 0; i < index; ++i) {
-    start = input.find('\0', start);
-    if (start == std::string::npos) return "";
-    ++start;
-  }
-  return input.substr(start, input.find('\0', start) - start);
+// Takes the text up to the next zero byte (or the end) off the front of `rest`.
+std::string take_field(std::string& rest) {
+  size_t end = rest.find('\0');
+  std::string field = rest.substr(0, end);
+  rest.erase(0, end == std::string::npos ? rest.size() : end + 1);
+  return field;
 }
 
 }  // namespace
@@ -29,9 +26,10 @@ std::string part(const std::string& input, int index) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   fuzz::use_temporary_machine();
   install_log_stream = fuzz::scratch_log();
-  std::string input(reinterpret_cast<const char*>(data), size);
-  std::string config = part(input, 0);
-  std::string add = part(input, 1), set = part(input, 2), list = part(input, 3);
+  std::string config(reinterpret_cast<const char*>(data), size);
+  std::string add = take_field(config);
+  std::string set = take_field(config);
+  std::string list = take_field(config);
   fuzz::write_machine_file(config_sys_path, reinterpret_cast<const std::uint8_t*>(config.data()),
                            config.size());
   config_sys_add_list = add.data();
