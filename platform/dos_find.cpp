@@ -87,9 +87,9 @@ bool add_match(const std::string& dir, const std::string& name, const std::strin
   return true;
 }
 
-APIRET collect(PCSZ spec, ULONG wanted, Search& s) {
+APIRET collect(PCSZ file_pattern, ULONG wanted, Search& s) {
   os2::ResolvedPath path;
-  APIRET rc = os2::resolve_path(spec, path, os2::RESOLVE_WILDCARDS);
+  APIRET rc = os2::resolve_path(file_pattern, path, os2::RESOLVE_WILDCARDS);
   if (rc != NO_ERROR) return rc;
   if (path.is_root) return ERROR_PATH_NOT_FOUND;  // "C:\" names no entries
   if (!path.parent_exists) return ERROR_PATH_NOT_FOUND;
@@ -165,7 +165,7 @@ void reset_searches() {
 
 }  // namespace os2::detail
 
-APIRET DosFindFirst(PCSZ spec, PHDIR dir, ULONG attributes, PVOID buffer, ULONG size, PULONG count,
+APIRET DosFindFirst(PCSZ file_pattern, PHDIR dir, ULONG attributes, PVOID buffer, ULONG size, PULONG count,
                     ULONG level) {
   if (level != FIL_STANDARD) return ERROR_INVALID_LEVEL;
   if (dir == nullptr || count == nullptr || *count == 0 || buffer == nullptr) return ERROR_INVALID_PARAMETER;
@@ -175,7 +175,7 @@ APIRET DosFindFirst(PCSZ spec, PHDIR dir, ULONG attributes, PVOID buffer, ULONG 
     return ERROR_INVALID_HANDLE;
   if (handle != HDIR_CREATE) searches.erase(handle);  // a handle given again starts afresh
   Search s;
-  APIRET rc = collect(spec, attributes, s);
+  APIRET rc = collect(file_pattern, attributes, s);
   if (rc == NO_ERROR) rc = fill(s, buffer, size, count);
   if (rc != NO_ERROR) {
     *count = 0;

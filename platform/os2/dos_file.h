@@ -144,7 +144,7 @@ typedef struct _FILEFINDBUF3 {
   CHAR achName[CCHMAXPATHCOMP];
 } FILEFINDBUF3;
 typedef FILEFINDBUF3* PFILEFINDBUF3;
-APIRET DosFindFirst(PCSZ spec, PHDIR dir, ULONG attributes, PVOID buffer, ULONG size, PULONG count,
+APIRET DosFindFirst(PCSZ file_pattern, PHDIR dir, ULONG attributes, PVOID buffer, ULONG size, PULONG count,
                     ULONG level);
 APIRET DosFindNext(HDIR dir, PVOID buffer, ULONG size, PULONG count);
 APIRET DosFindClose(HDIR dir);

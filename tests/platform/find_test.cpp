@@ -10,12 +10,12 @@
 namespace {
 
 // All names a search returns, one entry per call, in order.
-std::vector<std::string> find_all(const char* spec, ULONG attributes, APIRET* first_rc = nullptr) {
+std::vector<std::string> find_all(const char* file_pattern, ULONG attributes, APIRET* first_rc = nullptr) {
   std::vector<std::string> names;
   FILEFINDBUF3 buf;
   HDIR dir = HDIR_CREATE;
   ULONG count = 1;
-  APIRET rc = DosFindFirst(spec, &dir, attributes, &buf, sizeof buf, &count, FIL_STANDARD);
+  APIRET rc = DosFindFirst(file_pattern, &dir, attributes, &buf, sizeof buf, &count, FIL_STANDARD);
   if (first_rc) *first_rc = rc;
   if (rc != NO_ERROR) return names;
   do {
@@ -66,7 +66,7 @@ TEST_F(FindTest, NormalSearchFindsFilesNotDirectories) {
 
 TEST_F(FindTest, WildcardsMatchWithoutRegardToCase) {
   struct {
-    const char* spec;
+    const char* file_pattern;
     std::set<std::string> names;
   } cases[] = {
       {"C:\\OS2\\*.TXT", {"readme.txt"}},
@@ -79,8 +79,8 @@ TEST_F(FindTest, WildcardsMatchWithoutRegardToCase) {
   };
   for (const auto& t : cases) {
     APIRET rc;
-    EXPECT_EQ(as_set(find_all(t.spec, FILE_NORMAL, &rc)), t.names) << t.spec;
-    EXPECT_EQ(rc, t.names.empty() ? static_cast<APIRET>(ERROR_NO_MORE_FILES) : 0u) << t.spec;
+    EXPECT_EQ(as_set(find_all(t.file_pattern, FILE_NORMAL, &rc)), t.names) << t.file_pattern;
+    EXPECT_EQ(rc, t.names.empty() ? static_cast<APIRET>(ERROR_NO_MORE_FILES) : 0u) << t.file_pattern;
   }
 }
 
@@ -126,9 +126,9 @@ TEST_F(FindTest, FailuresAndHandles) {
   FILEFINDBUF3 buf;
   ULONG count = 1;
   HDIR dir = HDIR_CREATE;
-  auto first = [&](const char* spec, ULONG size, ULONG level) {
+  auto first = [&](const char* file_pattern, ULONG size, ULONG level) {
     count = 1;
-    return DosFindFirst(spec, &dir, FILE_NORMAL, &buf, size, &count, level);
+    return DosFindFirst(file_pattern, &dir, FILE_NORMAL, &buf, size, &count, level);
   };
   EXPECT_EQ(first("C:\\NONE\\*", sizeof buf, FIL_STANDARD), static_cast<APIRET>(ERROR_PATH_NOT_FOUND));
   EXPECT_EQ(count, 0u);
