@@ -52,4 +52,16 @@ std::vector<std::string> crlf_lines(const std::string& bytes) {
 
 char* header_text(const char* value) { return value ? strdup(value) : nullptr; }
 
+std::time_t host_time(std::uint32_t stamp) {
+  std::tm t{};
+  t.tm_year = (int)(stamp >> 25) + 80;
+  t.tm_mon = (int)((stamp >> 21) & 15) - 1;
+  t.tm_mday = (int)((stamp >> 16) & 31);
+  t.tm_hour = (int)((stamp >> 11) & 31);
+  t.tm_min = (int)((stamp >> 5) & 63);
+  t.tm_sec = (int)(stamp & 31) * 2;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
 }  // namespace enginetest

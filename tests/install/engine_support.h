@@ -2,6 +2,8 @@
 // an install log written to a file of the machine, and setup header fields set per test.
 #pragma once
 
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +22,9 @@ void open_test_log();
 // Closes it and returns its lines (without their CR LF; a line without CR LF keeps a
 // trailing "<no CRLF>" marker so that a wrong line end shows).
 std::vector<std::string> close_test_log();
+
+// The host time of a DOS stamp (local time), as the machine gives it to files.
+std::time_t host_time(std::uint32_t stamp);
 
 // Splits bytes at CR LF (same marker rule as above).
 std::vector<std::string> crlf_lines(const std::string& bytes);

@@ -25,18 +25,6 @@ namespace {
 
 const std::uint32_t archived = (std::uint32_t)(((2024 - 1980) << 9 | 3 << 5 | 1) << 16 | (8 << 11));
 
-std::time_t host_time_of(std::uint32_t stamp) {
-  std::tm t{};
-  t.tm_year = (int)(stamp >> 25) + 80;
-  t.tm_mon = (int)((stamp >> 21) & 15) - 1;
-  t.tm_mday = (int)((stamp >> 16) & 31);
-  t.tm_hour = (int)((stamp >> 11) & 31);
-  t.tm_min = (int)((stamp >> 5) & 63);
-  t.tm_sec = (int)(stamp & 31) * 2;
-  t.tm_isdst = -1;
-  return std::mktime(&t);
-}
-
 std::vector<std::string> boxes(const std::string& err) {
   qvxtest::run_result r;
   r.err = err;
@@ -85,7 +73,7 @@ TEST_F(FileOutput, PromptShowsTheFullPathOverThePageWithExitDisabled) {
                                      HWND_TOP, DID_EXIT_INSTALLATION, nullptr, nullptr);
   current_page_window = page;
   write_file(host("C:\\OUT\\NEWER.DAT"), "existing");
-  struct timespec times[2] = {{host_time_of(archived) + 2, 0}, {host_time_of(archived) + 2, 0}};
+  struct timespec times[2] = {{host_time(archived) + 2, 0}, {host_time(archived) + 2, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, host("C:\\OUT\\NEWER.DAT").c_str(), times, 0), 0);
 
   char text[1024] = "", title[100] = "";

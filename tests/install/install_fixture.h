@@ -25,19 +25,6 @@ inline std::uint32_t dos_stamp(int year, int month, int day, int hour, int minut
   return date << 16 | time;
 }
 
-// The host time of a DOS stamp (local time), as the machine gives it to files.
-inline std::time_t host_time(std::uint32_t stamp) {
-  std::tm t{};
-  t.tm_year = (int)(stamp >> 25) + 80;
-  t.tm_mon = (int)((stamp >> 21) & 15) - 1;
-  t.tm_mday = (int)((stamp >> 16) & 31);
-  t.tm_hour = (int)((stamp >> 11) & 31);
-  t.tm_min = (int)((stamp >> 5) & 63);
-  t.tm_sec = (int)(stamp & 31) * 2;
-  t.tm_isdst = -1;
-  return std::mktime(&t);
-}
-
 inline std::vector<unsigned char> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
 // Text that compresses (method 1) but is not trivial.
