@@ -6,7 +6,7 @@
 enum { PRECODE_ENTRIES = 1 << DEC_PRECODE_BITS };
 
 // Receives the code lengths of symbols 0..largest and builds their table of 11 bits.
-static bool read_code_lengths(DecBits& b, unsigned largest, std::uint8_t* lengths, std::uint32_t* table)
+static bool read_code_lengths(DecBits& b, unsigned largest, std::uint8_t* lengths, std::uint32_t* table, bool main_code)
 {
     // The whole table starts empty; the table builder reads entries beyond the pre-code's
     // 128 as empty, so only those need clearing here.
@@ -27,8 +27,8 @@ static bool read_code_lengths(DecBits& b, unsigned largest, std::uint8_t* length
     unsigned j = 0;
     while (j <= n) {
         std::uint32_t entry = table[dec_window(b) >> (32 - DEC_PRECODE_BITS)];
-        unsigned s = entry & 0xFFFF;
-        dec_consume(b, entry >> 16);
+        unsigned s = dec_entry_symbol(entry);
+        dec_consume(b, dec_entry_bits(entry));
         if (s < values_used) {
             values[j++] = (std::uint8_t)s;
         } else {
@@ -47,14 +47,14 @@ static bool read_code_lengths(DecBits& b, unsigned largest, std::uint8_t* length
     for (unsigned i = 0; i <= n; i++)
         lengths[i] = values[i] != 0 ? (std::uint8_t)(values[i] + offset) : 0;
 
-    return dec_build_table(DEC_TABLE_BITS, n, lengths, table);
+    return dec_build_table(DEC_TABLE_BITS, n, lengths, table, main_code);
 }
 
 bool dec_read_block_header()
 {
     DecBits b = dec.bits;
-    bool ok = read_code_lengths(b, DEC_MAIN_SYMBOLS - 1, dec.main_lengths, dec.main_table)
-        && read_code_lengths(b, DEC_LENGTH_SYMBOLS - 1, dec.length_lengths, dec.length_table);
+    bool ok = read_code_lengths(b, DEC_MAIN_SYMBOLS - 1, dec.main_lengths, dec.main_table, true)
+        && read_code_lengths(b, DEC_LENGTH_SYMBOLS - 1, dec.length_lengths, dec.length_table, false);
     if (ok)
         dec.block_counter = (std::uint16_t)dec_get_bits(b, 15);
     dec.bits = b;

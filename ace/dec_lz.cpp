@@ -4,28 +4,13 @@
 #include "ace/ace_reader.h"
 #include "ace/dec_state.h"
 
-// Copies a match of length bytes from distance back. Byte by byte in increasing order, a
-// distance shorter than the length repeats the last bytes; away from the dictionary's
-// end the same result is reached in 8-byte pieces that never read a byte before it is
-// written, and the up to 7 bytes they write past the match are put back afterwards (they
-// are the oldest bytes of the dictionary, still in reach of the longest distances).
-static inline void copy_match(unsigned char* dict, std::uint32_t mask, std::uint32_t to, std::uint32_t distance,
-                              unsigned length)
+// Copies a match of length bytes from distance back, wrapping at the dictionary's end.
+// Byte by byte in increasing order, a distance shorter than the length repeats the last
+// bytes.
+static void copy_match_wrapping(unsigned char* dict, std::uint32_t mask, std::uint32_t to, std::uint32_t distance,
+                                unsigned length)
 {
     std::uint32_t from = (to - distance) & mask;
-    std::uint32_t gap = (to - from) & mask;
-    if (gap >= 8 && to + length + 8 <= mask && from + length + 8 <= mask) {
-        unsigned char saved[8];
-        std::memcpy(saved, dict + to + length, 8);
-        for (unsigned done = 0; done < length; done += 8)
-            std::memcpy(dict + to + done, dict + from + done, 8);
-        std::memcpy(dict + to + length, saved, 8);
-        return;
-    }
-    if (gap == 1 && to + length <= mask) {
-        std::memset(dict + to, dict[from], length);
-        return;
-    }
     for (; length > 0; length--) {
         dict[to] = dict[from];
         to = (to + 1) & mask;
@@ -33,20 +18,45 @@ static inline void copy_match(unsigned char* dict, std::uint32_t mask, std::uint
     }
 }
 
+// The same copy where neither end wraps and 8 bytes past the match lie inside the
+// dictionary: in 8-byte pieces that never read a byte before it is written; the up to 7
+// bytes they write past the match are put back afterwards (they are the oldest bytes of
+// the dictionary, still in reach of the longest distances).
+static inline void copy_match(unsigned char* to, std::uint32_t distance, unsigned length)
+{
+    const unsigned char* from = to - distance;
+    if (distance >= 8) {
+        unsigned char saved[8];
+        std::memcpy(saved, to + length, 8);
+        for (unsigned done = 0; done < length; done += 8)
+            std::memcpy(to + done, from + done, 8);
+        std::memcpy(to + length, saved, 8);
+    } else if (distance == 1) {
+        std::memset(to, *from, length);
+    } else {
+        for (unsigned k = 0; k < length; k++)
+            to[k] = from[k];
+    }
+}
+
 // Decodes symbols until at least target bytes are produced (a last match may overshoot
-// by up to 258) or a block header fails. Returns the bytes produced.
+// by up to 258) or a block header fails. Returns the bytes produced. Away from the
+// dictionary's end (Wrapping false: the write position plus target, the longest match
+// and 8 bytes stay below it) positions need no masking.
+template <bool Wrapping>
 static unsigned decode_symbols(unsigned target)
 {
     unsigned char* const dict = dec.dictionary;
     const std::uint32_t mask = dec.dictionary_mask;
     const std::uint32_t* const main_table = dec.main_table;
     const std::uint32_t* const length_table = dec.length_table;
-    std::uint32_t position = dec.write_position;
+    const std::uint32_t start = dec.write_position;
+    std::uint32_t position = start;
     std::uint16_t counter = dec.block_counter;
     DecBits b = dec.bits;
     unsigned produced = 0;
 
-    while (produced < target) {
+    while (Wrapping ? produced < target : position - start < target) {
         if (counter == 0) {
             dec.bits = b;
             bool ok = dec_read_block_header();
@@ -57,14 +67,17 @@ static unsigned decode_symbols(unsigned target)
                 break;
             }
         }
+        // The lookup takes a distance symbol's extra bits with its code: they are the
+        // low bits of the consumed ones.
         std::uint32_t entry = main_table[b.hold >> (64 - DEC_TABLE_BITS)];
-        dec_consume(b, entry >> 16);
+        std::uint32_t consumed = (std::uint32_t)(b.hold >> (63 - dec_entry_bits(entry)) >> 1);
+        dec_consume(b, dec_entry_bits(entry));
         counter--;
-        unsigned x = entry & 0xFFFF;
+        unsigned x = dec_entry_symbol(entry);
 
         if (x < 256) {
             dict[position] = (unsigned char)x;
-            position = (position + 1) & mask;
+            position = Wrapping ? (position + 1) & mask : position + 1;
             produced++;
             continue;
         }
@@ -82,27 +95,30 @@ static unsigned decode_symbols(unsigned target)
             base = k <= 1 ? 2 : 3;
         } else {
             unsigned e = x - 260;
-            if (e <= 1) {
+            if (e <= 1)
                 distance = e;
-            } else {
-                distance = (1u << (e - 1)) + (std::uint32_t)(b.hold >> (64 - (e - 1)));
-                dec_consume(b, e - 1);
-            }
+            else
+                distance = (1u << (e - 1)) + (consumed & ((1u << (e - 1)) - 1));
             dec.recent_index = (dec.recent_index + 1) & 3;
             dec.recent[dec.recent_index] = distance;
             base = distance <= 255 ? 2 : distance <= 8191 ? 3 : 4;
         }
         std::uint32_t length_entry = length_table[b.hold >> (64 - DEC_TABLE_BITS)];
-        dec_consume(b, length_entry >> 16);
-        unsigned length = (length_entry & 0xFFFF) + base;
-        copy_match(dict, mask, position, distance + 1, length);
-        position = (position + length) & mask;
+        dec_consume(b, dec_entry_bits(length_entry));
+        unsigned length = dec_entry_symbol(length_entry) + base;
+        if (Wrapping || distance >= position) {
+            copy_match_wrapping(dict, mask, position, distance + 1, length);
+            position = (position + length) & mask;
+        } else {
+            copy_match(dict + position, distance + 1, length);
+            position += length;
+        }
         produced += length;
     }
     dec.bits = b;
     dec.block_counter = counter;
-    dec.write_position = position;
-    return produced;
+    dec.write_position = position & mask;
+    return Wrapping ? produced : position - start;
 }
 
 unsigned dec_lz_block(unsigned char* buffer, unsigned capacity)
@@ -117,7 +133,8 @@ unsigned dec_lz_block(unsigned char* buffer, unsigned capacity)
         return 0;
 
     std::uint32_t block_start = dec.write_position;
-    unsigned produced = decode_symbols((unsigned)target);
+    bool away_from_the_end = (std::uint64_t)block_start + (unsigned)target + DEC_LONGEST_MATCH + 8 <= dec.dictionary_mask;
+    unsigned produced = away_from_the_end ? decode_symbols<false>((unsigned)target) : decode_symbols<true>((unsigned)target);
 
     // A malformed stream may overshoot the entry's end with its last match: those bytes
     // stay in the dictionary but are not returned.

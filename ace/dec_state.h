@@ -38,9 +38,8 @@ struct DecState {
     DecBits bits;
 
     std::uint8_t main_lengths[DEC_MAIN_SYMBOLS];
-    // Table entries hold the symbol in the low 16 bits and, in the main and length tables,
-    // the number of bits its lookup consumes in the high 16 (the symbol's code length),
-    // so that one load decodes a symbol.
+    // Table entries (dec_entry) hold a symbol and the number of bits its lookup consumes
+    // (the symbol's code length), so that one load decodes a symbol.
     std::uint32_t main_table[1 << DEC_TABLE_BITS];
     std::uint8_t length_lengths[DEC_MAIN_SYMBOLS];
     std::uint32_t length_table[1 << DEC_TABLE_BITS];
@@ -57,6 +56,27 @@ struct DecState {
 };
 
 extern DecState dec;
+
+// A table entry: in the low 8 bits the number of bits its lookup consumes, then the
+// symbol (9 bits), then the number of extra bits among those consumed. The main code's
+// distance symbols 262..282 are followed by 1..21 extra bits of distance; their entries
+// consume code and extra bits in one step. A lookup never consumes more than 32 bits (a
+// code that a lookup reaches is at most 11 bits long), so the count is also the entry's
+// low 6 bits: the bits a 64-bit shift uses of its count, and the bit reader can shift
+// by the entry as it is loaded.
+enum { DEC_FIRST_LONG_DISTANCE = 262 };
+
+inline unsigned dec_extra_bits(unsigned main_symbol)
+{
+    return main_symbol >= DEC_FIRST_LONG_DISTANCE ? main_symbol - (DEC_FIRST_LONG_DISTANCE - 1) : 0;
+}
+inline std::uint32_t dec_entry(unsigned symbol, unsigned length, unsigned extra)
+{
+    return (extra << 17) | (symbol << 8) | (length + extra);
+}
+inline unsigned dec_entry_bits(std::uint32_t entry) { return entry & 63; }
+inline unsigned dec_entry_symbol(std::uint32_t entry) { return (entry >> 8) & 0x1FF; }
+inline unsigned dec_entry_extra(std::uint32_t entry) { return entry >> 17; }
 
 // The bit buffer holds the packed stream as little-endian 32-bit words.
 inline std::uint32_t dec_word(unsigned index)
@@ -99,8 +119,9 @@ inline unsigned dec_get_bits(DecBits& b, unsigned n)
 
 // Builds a decoding table of 2^bits entries from the code lengths of symbols 0..n.
 // Returns false when a code would pass the end of the table. Entries that no code reaches
-// keep their symbol; all entries get the code length of their symbol in the high 16 bits.
-bool dec_build_table(unsigned bits, unsigned n, std::uint8_t* lengths, std::uint32_t* table);
+// keep their symbol; all entries get the code length of their symbol. In the main code's
+// table (main_code) the entries of distance symbols also consume their extra bits.
+bool dec_build_table(unsigned bits, unsigned n, std::uint8_t* lengths, std::uint32_t* table, bool main_code = false);
 
 // Reads the code lengths of both codes and the block size; false when a table fails.
 bool dec_read_block_header();

@@ -44,6 +44,10 @@ static void range_sort(std::uint32_t* e, int left, int right, bool shortcut)
         while (t <= right && key_of(e[t]) == first)
             t++;
         if (t > right) {
+            // Only the order of symbols that have a code is ever read, and the first
+            // entry's symbol when no symbol has one.
+            if (first == 0 && left > 0)
+                return;
             unsigned n = (unsigned)(right - left + 1);
             const std::uint16_t* order = equal_order(n);
             std::uint32_t copy[MAX_RANGE];
@@ -83,7 +87,7 @@ static void range_sort(std::uint32_t* e, int left, int right, bool shortcut)
     }
 }
 
-bool dec_build_table(unsigned bits, unsigned n, std::uint8_t* lengths, std::uint32_t* table)
+bool dec_build_table(unsigned bits, unsigned n, std::uint8_t* lengths, std::uint32_t* table, bool main_code)
 {
     std::uint32_t* e = dec.sort_entries;
     for (unsigned k = 0; k <= n; k++)
@@ -112,17 +116,17 @@ bool dec_build_table(unsigned bits, unsigned n, std::uint8_t* lengths, std::uint
         if (fill + span > size)
             return false;
         std::uint32_t symbol = e[k] & 0xFFFF;
-        std::uint32_t entry = symbol | ((std::uint32_t)lengths[symbol] << 16);
+        std::uint32_t entry = dec_entry(symbol, lengths[symbol], main_code ? dec_extra_bits(symbol) : 0);
         for (unsigned i = 0; i < span; i++)
             table[fill + i] = entry;
         fill += span;
     }
     // Entries no code reaches keep their symbol: a pre-code symbol within the first 128
     // entries (the pre-code table is built in the same storage), 0 beyond them; a lookup
-    // there consumes that symbol's length in this code.
+    // there consumes that symbol's length in this code (a symbol below 16: no extra bits).
     for (; fill < size; fill++) {
-        std::uint32_t symbol = fill < (1u << DEC_PRECODE_BITS) ? table[fill] & 0xFFFF : 0;
-        table[fill] = symbol | ((std::uint32_t)lengths[symbol] << 16);
+        unsigned symbol = fill < (1u << DEC_PRECODE_BITS) ? dec_entry_symbol(table[fill]) : 0;
+        table[fill] = dec_entry(symbol, lengths[symbol], 0);
     }
     return true;
 }

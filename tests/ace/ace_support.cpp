@@ -203,7 +203,7 @@ static std::vector<std::uint32_t> codes_for(std::vector<std::uint8_t> lengths, u
   std::vector<std::uint32_t> codes(lengths.size(), 0xFFFFFFFF);
   if (!dec_build_table(bits, n, lengths.data(), table.data())) return codes;
   for (unsigned e = table.size(); e-- > 0;) {
-    unsigned symbol = table[e] & 0xFFFF;
+    unsigned symbol = dec_entry_symbol(table[e]);
     if (symbol < lengths.size() && lengths[symbol] != 0) codes[symbol] = e >> (bits - lengths[symbol]);
   }
   return codes;

@@ -95,8 +95,8 @@ TEST(TableBuilder, SameOrderAsThePlainRangeSort) {
     built++;
     ASSERT_EQ(lengths, expected_lengths) << "round " << round;
     for (size_t e = 0; e < table.size(); e++) {
-      ASSERT_EQ(table[e] & 0xFFFF, expected[e]) << "round " << round << " entry " << e;
-      ASSERT_EQ(table[e] >> 16, lengths[expected[e]]) << "round " << round << " entry " << e;
+      ASSERT_EQ(dec_entry_symbol(table[e]), expected[e]) << "round " << round << " entry " << e;
+      ASSERT_EQ(dec_entry_bits(table[e]), lengths[expected[e]]) << "round " << round << " entry " << e;
     }
   }
   EXPECT_GT(built, 1000);
