@@ -58,6 +58,7 @@ static unsigned decode_symbols(unsigned target)
 
     while (Wrapping ? produced < target : position - start < target) {
         if (counter == 0) {
+            dec_fill(b);
             dec.bits = b;
             bool ok = dec_read_block_header();
             b = dec.bits;
@@ -67,11 +68,13 @@ static unsigned decode_symbols(unsigned target)
                 break;
             }
         }
-        // The lookup takes a distance symbol's extra bits with its code: they are the
-        // low bits of the consumed ones.
+        // At least 11 bits are in the window here. The lookup takes a distance symbol's
+        // extra bits with its code (up to 32 bits in all): they are the low bits of the
+        // consumed ones.
         std::uint32_t entry = main_table[b.hold >> (64 - DEC_TABLE_BITS)];
+        dec_fill(b);
         std::uint32_t consumed = (std::uint32_t)(b.hold >> (63 - dec_entry_bits(entry)) >> 1);
-        dec_consume(b, dec_entry_bits(entry));
+        dec_drop(b, dec_entry_bits(entry));
         counter--;
         unsigned x = dec_entry_symbol(entry);
 
@@ -103,8 +106,9 @@ static unsigned decode_symbols(unsigned target)
             dec.recent[dec.recent_index] = distance;
             base = distance <= 255 ? 2 : distance <= 8191 ? 3 : 4;
         }
+        dec_fill(b);
         std::uint32_t length_entry = length_table[b.hold >> (64 - DEC_TABLE_BITS)];
-        dec_consume(b, dec_entry_bits(length_entry));
+        dec_drop(b, dec_entry_bits(length_entry));
         unsigned length = dec_entry_symbol(length_entry) + base;
         if (Wrapping || distance >= position) {
             copy_match_wrapping(dict, mask, position, distance + 1, length);
@@ -115,6 +119,7 @@ static unsigned decode_symbols(unsigned target)
         }
         produced += length;
     }
+    dec_fill(b);
     dec.bits = b;
     dec.block_counter = counter;
     dec.write_position = position & mask;

@@ -109,6 +109,30 @@ inline void dec_consume(DecBits& b, unsigned n)
     }
 }
 
+// The symbol loop's reader. Whether a word must go in varies from symbol to symbol, so a
+// branch on it would often be mispredicted: dec_fill adds the next word without one when
+// 32 bits or fewer are left (afterwards 32..64 are), and dec_drop consumes without
+// refilling, so that `have` may fall below 32 until the next dec_fill. A lookup made
+// before the fill reads bits that are already there; the fill then runs beside it.
+inline void dec_fill(DecBits& b)
+{
+    std::uint64_t needed = b.have <= 32;
+    std::uint64_t word = dec_word(b.next_word);
+    b.hold |= (word << ((32 - b.have) & 63)) & (0 - needed);
+    b.have += 32 * (unsigned)needed;
+    b.next_word += (unsigned)needed;
+    if (b.next_word == DEC_BIT_BUFFER_WORDS) {
+        dec_refill_bits();
+        b.next_word = 2;
+    }
+}
+
+inline void dec_drop(DecBits& b, unsigned n)
+{
+    b.hold <<= n;
+    b.have -= n;
+}
+
 // Reads n bits, 1 <= n <= 21.
 inline unsigned dec_get_bits(DecBits& b, unsigned n)
 {
