@@ -4,6 +4,8 @@
 #include "ace/ace_reader.h"
 #include "ace/dec_state.h"
 
+enum { DEC_COPY_RESERVE = 16 };
+
 // Copies a match of length bytes from distance back, wrapping at the dictionary's end.
 // Byte by byte in increasing order, a distance shorter than the length repeats the last
 // bytes.
@@ -18,19 +20,30 @@ static void copy_match_wrapping(unsigned char* dict, std::uint32_t mask, std::ui
     }
 }
 
-// The same copy where neither end wraps and 8 bytes past the match lie inside the
-// dictionary: in 8-byte pieces that never read a byte before it is written; the up to 7
-// bytes they write past the match are put back afterwards (they are the oldest bytes of
-// the dictionary, still in reach of the longest distances).
+// Copies a match in pieces of `piece` bytes, which never read a byte before it is written
+// when the distance is at least a piece; the bytes the last piece writes past the match
+// are put back afterwards (they are the oldest bytes of the dictionary, still in reach
+// of the longest distances).
+template <unsigned piece>
+static inline void copy_in_pieces(unsigned char* to, const unsigned char* from, unsigned length)
+{
+    unsigned char saved[piece];
+    std::memcpy(saved, to + length, piece);
+    std::memcpy(to, from, piece);
+    for (unsigned done = piece; done < length; done += piece)
+        std::memcpy(to + done, from + done, piece);
+    std::memcpy(to + length, saved, piece);
+}
+
+// The same copy where neither end wraps and DEC_COPY_RESERVE bytes past the match lie
+// inside the dictionary.
 static inline void copy_match(unsigned char* to, std::uint32_t distance, unsigned length)
 {
     const unsigned char* from = to - distance;
-    if (distance >= 8) {
-        unsigned char saved[8];
-        std::memcpy(saved, to + length, 8);
-        for (unsigned done = 0; done < length; done += 8)
-            std::memcpy(to + done, from + done, 8);
-        std::memcpy(to + length, saved, 8);
+    if (distance >= 16) {
+        copy_in_pieces<16>(to, from, length);
+    } else if (distance >= 8) {
+        copy_in_pieces<8>(to, from, length);
     } else if (distance == 1) {
         std::memset(to, *from, length);
     } else {
@@ -42,7 +55,7 @@ static inline void copy_match(unsigned char* to, std::uint32_t distance, unsigne
 // Decodes symbols until at least target bytes are produced (a last match may overshoot
 // by up to 258) or a block header fails. Returns the bytes produced. Away from the
 // dictionary's end (Wrapping false: the write position plus target, the longest match
-// and 8 bytes stay below it) positions need no masking.
+// and DEC_COPY_RESERVE bytes stay below it) positions need no masking.
 template <bool Wrapping>
 static unsigned decode_symbols(unsigned target)
 {
@@ -52,7 +65,7 @@ static unsigned decode_symbols(unsigned target)
     const std::uint32_t* const length_table = dec.length_table;
     const std::uint32_t start = dec.write_position;
     std::uint32_t position = start;
-    std::uint16_t counter = dec.block_counter;
+    unsigned counter = dec.block_counter;
     DecBits b = dec.bits;
     unsigned produced = 0;
 
@@ -75,7 +88,7 @@ static unsigned decode_symbols(unsigned target)
         dec_fill(b);
         std::uint32_t consumed = (std::uint32_t)(b.hold >> (63 - dec_entry_bits(entry)) >> 1);
         dec_drop(b, dec_entry_bits(entry));
-        counter--;
+        counter = (counter - 1) & 0xFFFF;
         unsigned x = dec_entry_symbol(entry);
 
         if (x < 256) {
@@ -121,7 +134,7 @@ static unsigned decode_symbols(unsigned target)
     }
     dec_fill(b);
     dec.bits = b;
-    dec.block_counter = counter;
+    dec.block_counter = (std::uint16_t)counter;
     dec.write_position = position & mask;
     return Wrapping ? produced : position - start;
 }
@@ -138,7 +151,8 @@ unsigned dec_lz_block(unsigned char* buffer, unsigned capacity)
         return 0;
 
     std::uint32_t block_start = dec.write_position;
-    bool away_from_the_end = (std::uint64_t)block_start + (unsigned)target + DEC_LONGEST_MATCH + 8 <= dec.dictionary_mask;
+    bool away_from_the_end = (std::uint64_t)block_start + (unsigned)target + DEC_LONGEST_MATCH + DEC_COPY_RESERVE
+        <= dec.dictionary_mask;
     unsigned produced = away_from_the_end ? decode_symbols<false>((unsigned)target) : decode_symbols<true>((unsigned)target);
 
     // A malformed stream may overshoot the entry's end with its last match: those bytes
