@@ -324,6 +324,26 @@ TEST(Dictionary, NonSolidEntriesStartAtPositionZero) {
   EXPECT_EQ(w.entries[1].data, expected);
 }
 
+// Copies write ahead of the match in pieces; the bytes just past it are the oldest of the
+// dictionary and must be there for the longest distances. Here they still hold the first
+// entry's bytes: after 40 literals and a 30-byte match, a distance of 2^20 - 1 reads
+// positions 71 on.
+TEST(Dictionary, MatchesLeaveTheBytesPastThemIntact) {
+  bytes first(4096);
+  std::mt19937 rng(12);
+  for (auto& b : first) b = (std::uint8_t)rng();
+  for (std::uint32_t distance : {1u, 3u, 8u, 10u, 16u, 20u}) {
+    std::vector<Token> t = random_literals(40, 13) + std::vector<Token>{match(distance, 30)};
+    bytes expected = expand(t);
+    expected.insert(expected.end(), first.begin() + 71, first.begin() + 91);
+    t.push_back(match((1u << 20) - 1, 20));
+    Walk w = walk_archive(archive(0x1000, {stored_file("a", first), packed_file("b", expected, flat_stream(t))}));
+    ASSERT_EQ(dec.dictionary_bits, 20u);
+    ASSERT_EQ(w.entries.size(), 2u);
+    EXPECT_EQ(w.entries[1].data, expected) << distance;
+  }
+}
+
 // Output that runs past the dictionary's end comes back in order, matches copied across
 // the end included.
 TEST(Dictionary, WrapsAtItsEnd) {
