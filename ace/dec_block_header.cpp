@@ -3,7 +3,8 @@
 // that repeat the previous value; then the number of main symbols in the block.
 #include "ace/dec_state.h"
 
-enum { PRECODE_ENTRIES = 1 << DEC_PRECODE_BITS };
+constexpr unsigned PRECODE_ENTRIES = 1u << DEC_PRECODE_BITS;
+constexpr unsigned LONGEST_RUN = 19;  // a run of zeros: 4 + a 4-bit count
 
 // Receives the code lengths of symbols 0..largest and builds their table of 11 bits.
 static bool read_code_lengths(DecBits& b, unsigned largest, std::uint8_t* lengths, std::uint32_t* table, bool main_code)
@@ -23,20 +24,27 @@ static bool read_code_lengths(DecBits& b, unsigned largest, std::uint8_t* length
     if (!dec_build_table(DEC_PRECODE_BITS, values_used, dec.precode_lengths, table))
         return false;
 
-    std::uint8_t values[DEC_MAIN_SYMBOLS];
+    // A symbol takes at most 11 bits with its run length: one fill per symbol.
+    std::uint8_t values[DEC_MAIN_SYMBOLS + LONGEST_RUN];
+    const std::uint32_t* const words = dec_bit_buffer;
     unsigned j = 0;
     while (j <= n) {
-        std::uint32_t entry = table[dec_window(b) >> (32 - DEC_PRECODE_BITS)];
+        std::uint32_t entry = table[b.hold >> (64 - DEC_PRECODE_BITS)];
+        dec_fill(b, words);
         unsigned s = dec_entry_symbol(entry);
-        dec_consume(b, dec_entry_bits(entry));
+        unsigned bits = dec_entry_bits(entry);
         if (s < values_used) {
+            dec_drop(b, bits);
             values[j++] = (std::uint8_t)s;
         } else {
-            unsigned run = dec_get_bits(b, 4) + 4;
-            for (; run > 0 && j <= n; run--)
-                values[j++] = 0;
+            // A run never passes symbol n: the zeros written beyond it are not read.
+            unsigned run = (unsigned)(b.hold << bits >> 60) + 4;
+            dec_drop(b, bits + 4);
+            std::memset(values + j, 0, LONGEST_RUN);
+            j = j + run <= n + 1 ? j + run : n + 1;
         }
     }
+    dec_fill(b, words);
     // Each difference and each running value is below values_used, so their sum taken
     // modulo values_used needs at most one subtraction.
     if (values_used != 0)

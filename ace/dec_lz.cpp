@@ -53,7 +53,8 @@ static inline void copy_match(unsigned char* to, std::uint32_t distance, unsigne
 }
 
 // Decodes symbols until at least target bytes are produced (a last match may overshoot
-// by up to 258) or a block header fails. Returns the bytes produced. Away from the
+// by up to 258) or a block header fails. Returns the bytes produced, which stay below
+// the smallest dictionary's size. Away from the
 // dictionary's end (Wrapping false: the write position plus target, the longest match
 // and DEC_COPY_RESERVE bytes stay below it) positions need no masking.
 template <bool Wrapping>
@@ -64,14 +65,15 @@ static unsigned decode_symbols(unsigned target)
     const std::uint32_t* const main_table = dec.main_table;
     const std::uint32_t* const length_table = dec.length_table;
     const std::uint32_t start = dec.write_position;
+    const std::uint32_t end = start + target;
     std::uint32_t position = start;
     unsigned counter = dec.block_counter;
     DecBits b = dec.bits;
-    unsigned produced = 0;
+    const std::uint32_t* const words = dec_bit_buffer;
 
-    while (Wrapping ? produced < target : position - start < target) {
+    while (Wrapping ? ((position - start) & mask) < target : position < end) {
         if (counter == 0) {
-            dec_fill(b);
+            dec_fill(b, words);
             dec.bits = b;
             bool ok = dec_read_block_header();
             b = dec.bits;
@@ -85,7 +87,7 @@ static unsigned decode_symbols(unsigned target)
         // extra bits with its code (up to 32 bits in all): they are the low bits of the
         // consumed ones.
         std::uint32_t entry = main_table[b.hold >> (64 - DEC_TABLE_BITS)];
-        dec_fill(b);
+        dec_fill(b, words);
         std::uint32_t consumed = (std::uint32_t)(b.hold >> (63 - dec_entry_bits(entry)) >> 1);
         dec_drop(b, dec_entry_bits(entry));
         counter = (counter - 1) & 0xFFFF;
@@ -94,7 +96,6 @@ static unsigned decode_symbols(unsigned target)
         if (x < 256) {
             dict[position] = (unsigned char)x;
             position = Wrapping ? (position + 1) & mask : position + 1;
-            produced++;
             continue;
         }
 
@@ -119,7 +120,7 @@ static unsigned decode_symbols(unsigned target)
             dec.recent[dec.recent_index] = distance;
             base = distance <= 255 ? 2 : distance <= 8191 ? 3 : 4;
         }
-        dec_fill(b);
+        dec_fill(b, words);
         std::uint32_t length_entry = length_table[b.hold >> (64 - DEC_TABLE_BITS)];
         dec_drop(b, dec_entry_bits(length_entry));
         unsigned length = dec_entry_symbol(length_entry) + base;
@@ -130,13 +131,12 @@ static unsigned decode_symbols(unsigned target)
             copy_match(dict + position, distance + 1, length);
             position += length;
         }
-        produced += length;
     }
-    dec_fill(b);
+    dec_fill(b, words);
     dec.bits = b;
     dec.block_counter = (std::uint16_t)counter;
     dec.write_position = position & mask;
-    return Wrapping ? produced : position - start;
+    return (position - start) & mask;
 }
 
 unsigned dec_lz_block(unsigned char* buffer, unsigned capacity)

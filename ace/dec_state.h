@@ -79,10 +79,10 @@ inline unsigned dec_entry_symbol(std::uint32_t entry) { return (entry >> 8) & 0x
 inline unsigned dec_entry_extra(std::uint32_t entry) { return entry >> 17; }
 
 // The bit buffer holds the packed stream as little-endian 32-bit words.
-inline std::uint32_t dec_word(unsigned index)
+inline std::uint32_t dec_word(unsigned index, const std::uint32_t* words = dec_bit_buffer)
 {
     std::uint32_t w;
-    std::memcpy(&w, dec_bit_buffer + index, 4);
+    std::memcpy(&w, words + index, 4);
     if constexpr (std::endian::native == std::endian::big)
         w = __builtin_bswap32(w);
     return w;
@@ -114,10 +114,11 @@ inline void dec_consume(DecBits& b, unsigned n)
 // 32 bits or fewer are left (afterwards 32..64 are), and dec_drop consumes without
 // refilling, so that `have` may fall below 32 until the next dec_fill. A lookup made
 // before the fill reads bits that are already there; the fill then runs beside it.
-inline void dec_fill(DecBits& b)
+// `words` is the bit buffer, passed in so that a loop can keep it in a register.
+inline void dec_fill(DecBits& b, const std::uint32_t* words)
 {
     std::uint64_t needed = b.have <= 32;
-    std::uint64_t word = dec_word(b.next_word);
+    std::uint64_t word = dec_word(b.next_word, words);
     b.hold |= (word << ((32 - b.have) & 63)) & (0 - needed);
     b.have += 32 * (unsigned)needed;
     b.next_word += (unsigned)needed;
