@@ -2,6 +2,7 @@
 // header search and the walk from header to header.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "ace_support.h"
@@ -35,15 +36,20 @@ TEST(AceCrc, KnownValuesAndEveryLengthAndAlignment) {
   EXPECT_EQ(ace_crc32(0xFFFFFFFF, "abc", 3), 0xCADBBE3Du);
   EXPECT_EQ(ace_crc32(0xFFFFFFFF, "", 0), 0xFFFFFFFFu);
   std::mt19937 rng(7);
-  bytes data(300);
+  bytes data(1100);  // long enough for several runs of two 128-byte lanes and a tail
   for (auto& b : data) b = (std::uint8_t)rng();
   for (size_t start = 0; start < 8; start++)
-    for (size_t n = 0; n + start <= data.size(); n += 1 + n / 8)
-      ASSERT_EQ(ace_crc32(0xFFFFFFFF, data.data() + start, (unsigned)n), reference_crc(data.data() + start, n))
-          << start << " " << n;
+    for (size_t n = 0; n + start <= data.size(); n += 1 + n / 8) {
+      std::uint32_t expected = reference_crc(data.data() + start, n);
+      ASSERT_EQ(ace_crc32(0xFFFFFFFF, data.data() + start, (unsigned)n), expected) << start << " " << n;
+      bytes copy(n + 1, 0xA5);
+      ASSERT_EQ(ace_crc32_copy(0xFFFFFFFF, copy.data(), data.data() + start, (unsigned)n), expected) << start << " " << n;
+      ASSERT_TRUE(std::equal(copy.begin(), copy.begin() + n, data.begin() + start)) << start << " " << n;
+      ASSERT_EQ(copy[n], 0xA5) << start << " " << n;
+    }
   // The register continues across calls.
-  std::uint32_t split = ace_crc32(ace_crc32(0xFFFFFFFF, data.data(), 13), data.data() + 13, 287);
-  EXPECT_EQ(split, reference_crc(data.data(), 300));
+  std::uint32_t split = ace_crc32(ace_crc32(0xFFFFFFFF, data.data(), 13), data.data() + 13, 1087);
+  EXPECT_EQ(split, reference_crc(data.data(), 1100));
 }
 
 TEST(AceRead, ReadsStopAtTheRegionEnd) {
