@@ -52,26 +52,66 @@ static inline void copy_match(unsigned char* to, std::uint32_t distance, unsigne
     }
 }
 
+// Where the decoded bytes go. Away from the dictionary's end (the write position plus
+// the target, the longest match and DEC_COPY_RESERVE bytes stay below it) a plain pointer
+// does; elsewhere every position wraps.
+struct DirectWriter {
+    unsigned char* const dict;
+    unsigned char* out;
+    unsigned char* const end;
+
+    DirectWriter(unsigned target) : dict(dec.dictionary), out(dict + dec.write_position), end(out + target) {}
+    bool wants_more() const { return out < end; }
+    void literal(unsigned x) { *out++ = (unsigned char)x; }
+    void match(std::uint32_t distance, unsigned length)
+    {
+        if (distance >= (std::uint32_t)(out - dict))
+            copy_match_wrapping(dict, dec.dictionary_mask, (std::uint32_t)(out - dict), distance + 1, length);
+        else
+            copy_match(out, distance + 1, length);
+        out += length;
+    }
+    std::uint32_t position() const { return (std::uint32_t)(out - dict); }
+};
+
+struct WrappingWriter {
+    unsigned char* const dict;
+    const std::uint32_t mask;
+    const std::uint32_t start;
+    const unsigned target;
+    std::uint32_t at;
+
+    WrappingWriter(unsigned target)
+        : dict(dec.dictionary), mask(dec.dictionary_mask), start(dec.write_position), target(target), at(start)
+    {
+    }
+    bool wants_more() const { return ((at - start) & mask) < target; }
+    void literal(unsigned x)
+    {
+        dict[at] = (unsigned char)x;
+        at = (at + 1) & mask;
+    }
+    void match(std::uint32_t distance, unsigned length)
+    {
+        copy_match_wrapping(dict, mask, at, distance + 1, length);
+        at = (at + length) & mask;
+    }
+    std::uint32_t position() const { return at; }
+};
+
 // Decodes symbols until at least target bytes are produced (a last match may overshoot
-// by up to 258) or a block header fails. Returns the bytes produced, which stay below
-// the smallest dictionary's size. Away from the
-// dictionary's end (Wrapping false: the write position plus target, the longest match
-// and DEC_COPY_RESERVE bytes stay below it) positions need no masking.
-template <bool Wrapping>
-static unsigned decode_symbols(unsigned target)
+// by up to 258) or a block header fails, and leaves the write position behind them.
+template <typename Writer>
+static void decode_symbols(unsigned target)
 {
-    unsigned char* const dict = dec.dictionary;
-    const std::uint32_t mask = dec.dictionary_mask;
+    Writer w(target);
     const std::uint32_t* const main_table = dec.main_table;
     const std::uint32_t* const length_table = dec.length_table;
-    const std::uint32_t start = dec.write_position;
-    const std::uint32_t end = start + target;
-    std::uint32_t position = start;
     unsigned counter = dec.block_counter;
     DecBits b = dec.bits;
     const std::uint32_t* const words = dec_bit_buffer;
 
-    while (Wrapping ? ((position - start) & mask) < target : position < end) {
+    while (w.wants_more()) {
         if (counter == 0) {
             dec_fill(b, words);
             dec.bits = b;
@@ -94,8 +134,7 @@ static unsigned decode_symbols(unsigned target)
         unsigned x = dec_entry_symbol(entry);
 
         if (x < 256) {
-            dict[position] = (unsigned char)x;
-            position = Wrapping ? (position + 1) & mask : position + 1;
+            w.literal(x);
             continue;
         }
 
@@ -123,20 +162,12 @@ static unsigned decode_symbols(unsigned target)
         dec_fill(b, words);
         std::uint32_t length_entry = length_table[b.hold >> (64 - DEC_TABLE_BITS)];
         dec_drop(b, dec_entry_bits(length_entry));
-        unsigned length = dec_entry_symbol(length_entry) + base;
-        if (Wrapping || distance >= position) {
-            copy_match_wrapping(dict, mask, position, distance + 1, length);
-            position = (position + length) & mask;
-        } else {
-            copy_match(dict + position, distance + 1, length);
-            position += length;
-        }
+        w.match(distance, dec_entry_symbol(length_entry) + base);
     }
     dec_fill(b, words);
     dec.bits = b;
     dec.block_counter = (std::uint16_t)counter;
-    dec.write_position = position & mask;
-    return (position - start) & mask;
+    dec.write_position = w.position() & dec.dictionary_mask;
 }
 
 unsigned dec_lz_block(unsigned char* buffer, unsigned capacity)
@@ -153,7 +184,12 @@ unsigned dec_lz_block(unsigned char* buffer, unsigned capacity)
     std::uint32_t block_start = dec.write_position;
     bool away_from_the_end = (std::uint64_t)block_start + (unsigned)target + DEC_LONGEST_MATCH + DEC_COPY_RESERVE
         <= dec.dictionary_mask;
-    unsigned produced = away_from_the_end ? decode_symbols<false>((unsigned)target) : decode_symbols<true>((unsigned)target);
+    if (away_from_the_end)
+        decode_symbols<DirectWriter>((unsigned)target);
+    else
+        decode_symbols<WrappingWriter>((unsigned)target);
+    // Never more than the smallest dictionary: the difference of the positions is exact.
+    unsigned produced = (dec.write_position - block_start) & dec.dictionary_mask;
 
     // A malformed stream may overshoot the entry's end with its last match: those bytes
     // stay in the dictionary but are not returned.
