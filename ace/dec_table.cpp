@@ -58,13 +58,17 @@ static void range_sort(std::uint32_t* e, int left, int right, bool shortcut)
         }
     }
 
+    // Keys are the high half of an entry: comparing whole entries with these bounds
+    // compares keys with p.
     unsigned p = key_of(e[right]);
+    const std::uint32_t above_p = (p + 1) << 16;
+    const std::uint32_t below_p = p << 16;
     int i = left;
     int j = right;
     do {
-        while (key_of(e[i]) > p)
+        while (e[i] >= above_p)
             i++;
-        while (key_of(e[j]) < p)
+        while (e[j] < below_p)
             j--;
         if (i <= j) {
             std::swap(e[i], e[j]);
