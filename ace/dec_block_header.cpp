@@ -46,11 +46,13 @@ static bool read_code_lengths(DecBits& b, unsigned largest, std::uint8_t* length
     }
     dec_fill(b, words);
     // Each difference and each running value is below values_used, so their sum taken
-    // modulo values_used needs at most one subtraction.
+    // modulo values_used needs at most one subtraction, made without a branch (whether
+    // it is needed follows the data).
     if (values_used != 0)
         for (unsigned i = 1; i <= n; i++) {
             unsigned v = values[i] + values[i - 1];
-            values[i] = (std::uint8_t)(v >= values_used ? v - values_used : v);
+            v -= values_used & (0u - (unsigned)(v >= values_used));
+            values[i] = (std::uint8_t)v;
         }
     for (unsigned i = 0; i <= n; i++)
         lengths[i] = values[i] != 0 ? (std::uint8_t)(values[i] + offset) : 0;
