@@ -159,7 +159,10 @@ static void decode_symbols(unsigned target)
             dec.recent[dec.recent_index] = distance;
             base = distance <= 255 ? 2 : distance <= 8191 ? 3 : 4;
         }
-        dec_fill(b, words);
+        // The length code and the next symbol's lookup need 22 bits. Usually the window
+        // still holds them after the distance, so this branch is well predicted.
+        if (b.have < 2 * DEC_TABLE_BITS)
+            dec_fill(b, words);
         std::uint32_t length_entry = length_table[b.hold >> (64 - DEC_TABLE_BITS)];
         dec_drop(b, dec_entry_bits(length_entry));
         w.match(distance, dec_entry_symbol(length_entry) + base);
