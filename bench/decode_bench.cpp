@@ -12,8 +12,10 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -142,21 +144,63 @@ void BM_ace_decode(benchmark::State& state, const std::string& name) {
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)c.bytes);
 }
 
+// Inflates every file of the group into `out`; false when a stream fails.
+bool inflate_all(const Category& c, std::vector<unsigned char>& out) {
+  for (const CorpusFile& f : c.files) {
+    out.resize(f.data.size());
+    uLongf size = out.size();
+    if (uncompress(out.data(), &size, f.deflated.data(), f.deflated.size()) != Z_OK || size != f.data.size())
+      return false;
+    benchmark::DoNotOptimize(out.data());
+  }
+  return true;
+}
+
 void BM_zlib_inflate(benchmark::State& state, const std::string& name) {
   Category& c = corpus()[name];
   std::vector<unsigned char> out;
   for (auto _ : state) {
-    for (const CorpusFile& f : c.files) {
-      out.resize(f.data.size());
-      uLongf size = out.size();
-      if (uncompress(out.data(), &size, f.deflated.data(), f.deflated.size()) != Z_OK || size != f.data.size()) {
-        state.SkipWithError("inflate failed");
-        return;
-      }
-      benchmark::DoNotOptimize(out.data());
+    if (!inflate_all(c, out)) {
+      state.SkipWithError("inflate failed");
+      return;
     }
   }
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)c.bytes);
+}
+
+double thread_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+// Both sides in turn within every iteration, so that other work on a shared machine
+// slows both alike; the counters compare the fastest turn of each side (MB of output
+// per CPU second) and give their ratio (above 1: ours is faster).
+void BM_side_by_side(benchmark::State& state, const std::string& name) {
+  Category& c = corpus()[name];
+  FILE* stream = fmemopen(c.archive.data(), c.archive.size(), "rb");
+  std::vector<unsigned char> out;
+  double fastest_ace = 1e30;
+  double fastest_zlib = 1e30;
+  int crc_errors = 0;
+  for (auto _ : state) {
+    double start = thread_seconds();
+    size_t n = decode_archive(stream, (long)c.archive.size(), crc_errors);
+    double middle = thread_seconds();
+    bool inflated = inflate_all(c, out);
+    double end = thread_seconds();
+    if (n != c.bytes || crc_errors || !inflated) {
+      state.SkipWithError("decoded data differ");
+      break;
+    }
+    fastest_ace = std::min(fastest_ace, middle - start);
+    fastest_zlib = std::min(fastest_zlib, end - middle);
+  }
+  std::fclose(stream);
+  state.counters["ace_MBps"] = (double)c.bytes / fastest_ace / 1e6;
+  state.counters["zlib_MBps"] = (double)c.bytes / fastest_zlib / 1e6;
+  state.counters["ace_vs_zlib"] = fastest_zlib / fastest_ace;
 }
 
 int peak_memory(const char* path) {
@@ -205,6 +249,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("zlib_inflate/") + name).c_str(), BM_zlib_inflate, std::string(name))
         ->Unit(benchmark::kMillisecond);
   }
+  for (const char* name : categories)
+    benchmark::RegisterBenchmark((std::string("side_by_side/") + name).c_str(), BM_side_by_side, std::string(name))
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(3.0);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
