@@ -57,26 +57,21 @@ struct DecState {
 
 extern DecState dec;
 
-// A table entry: in the low 8 bits the number of bits its lookup consumes, then the
-// symbol (9 bits), then the number of extra bits among those consumed. The main code's
-// distance symbols 262..282 are followed by 1..21 extra bits of distance; their entries
-// consume code and extra bits in one step. A lookup never consumes more than 32 bits (a
-// code that a lookup reaches is at most 11 bits long), so the count is also the entry's
-// low 6 bits: the bits a 64-bit shift uses of its count, and the bit reader can shift
-// by the entry as it is loaded.
+// A table entry: in the low 8 bits the number of bits its lookup consumes, above them the
+// symbol. The main code's distance symbols 262..282 are followed by 1..21 extra bits of
+// distance; their entries consume code and extra bits in one step. A lookup never
+// consumes more than 32 bits (a code that a lookup reaches is at most 11 bits long), so
+// the count is also the entry's low 6 bits: the bits a 64-bit shift uses of its count,
+// and the bit reader can shift by the entry as it is loaded.
 enum { DEC_FIRST_LONG_DISTANCE = 262 };
 
 inline unsigned dec_extra_bits(unsigned main_symbol)
 {
     return main_symbol >= DEC_FIRST_LONG_DISTANCE ? main_symbol - (DEC_FIRST_LONG_DISTANCE - 1) : 0;
 }
-inline std::uint32_t dec_entry(unsigned symbol, unsigned length, unsigned extra)
-{
-    return (extra << 17) | (symbol << 8) | (length + extra);
-}
+inline std::uint32_t dec_entry(unsigned symbol, unsigned consumed) { return (symbol << 8) | consumed; }
 inline unsigned dec_entry_bits(std::uint32_t entry) { return entry & 63; }
-inline unsigned dec_entry_symbol(std::uint32_t entry) { return (entry >> 8) & 0x1FF; }
-inline unsigned dec_entry_extra(std::uint32_t entry) { return entry >> 17; }
+inline unsigned dec_entry_symbol(std::uint32_t entry) { return entry >> 8; }
 
 // The bit buffer holds the packed stream as little-endian 32-bit words.
 inline std::uint32_t dec_word(unsigned index, const std::uint32_t* words = dec_bit_buffer)

@@ -120,7 +120,7 @@ bool dec_build_table(unsigned bits, unsigned n, std::uint8_t* lengths, std::uint
         if (fill + span > size)
             return false;
         std::uint32_t symbol = e[k] & 0xFFFF;
-        std::uint32_t entry = dec_entry(symbol, lengths[symbol], main_code ? dec_extra_bits(symbol) : 0);
+        std::uint32_t entry = dec_entry(symbol, lengths[symbol] + (main_code ? dec_extra_bits(symbol) : 0));
         for (unsigned i = 0; i < span; i++)
             table[fill + i] = entry;
         fill += span;
@@ -130,7 +130,7 @@ bool dec_build_table(unsigned bits, unsigned n, std::uint8_t* lengths, std::uint
     // there consumes that symbol's length in this code (a symbol below 16: no extra bits).
     for (; fill < size; fill++) {
         unsigned symbol = fill < (1u << DEC_PRECODE_BITS) ? dec_entry_symbol(table[fill]) : 0;
-        table[fill] = dec_entry(symbol, lengths[symbol], 0);
+        table[fill] = dec_entry(symbol, lengths[symbol]);
     }
     return true;
 }
