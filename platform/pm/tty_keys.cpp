@@ -261,33 +261,37 @@ std::string entry_text(UiState& ui, const View& entry) {
   return it->second;
 }
 
+// How far a navigation key moves through a text or a list a page long; 0 for other keys.
+int navigation_step(int k, int page) {
+  switch (k) {
+    case K_UP: return -1;
+    case K_DOWN: return 1;
+    case K_PGUP: return -page;
+    case K_PGDN: return page;
+    case K_HOME: return -(1 << 30);
+    case K_END: return 1 << 30;
+    default: return 0;
+  }
+}
+
 bool control_key(UiState& ui, const View& top, const View* f, int k) {
   if (f && f->kind == Kind::Button && is_radio(*f) &&
       (k == K_UP || k == K_DOWN || k == K_LEFT || k == K_RIGHT))
     return move_in_group(ui, top, *f, k == K_UP || k == K_LEFT ? -1 : 1);
   if (f && f->kind == Kind::Mle) {
-    int page = std::max(1, ui.page[f->hwnd]);
-    switch (k) {
-      case K_UP: scroll(ui, *f, -1); return true;
-      case K_DOWN: scroll(ui, *f, 1); return true;
-      case K_PGUP: scroll(ui, *f, -page); return true;
-      case K_PGDN: scroll(ui, *f, page); return true;
-      case K_HOME: scroll(ui, *f, -(1 << 30)); return true;
-      case K_END: scroll(ui, *f, 1 << 30); return true;
-      default: break;
+    if (int step = navigation_step(k, std::max(1, ui.page[f->hwnd]))) {
+      scroll(ui, *f, step);
+      return true;
     }
   }
   if (f && f->kind == Kind::Container) {
-    int page = std::max(1, ui.page[f->hwnd]);
-    switch (k) {
-      case K_UP: move_cursor(ui, *f, -1); return true;
-      case K_DOWN: move_cursor(ui, *f, 1); return true;
-      case K_PGUP: move_cursor(ui, *f, -page); return true;
-      case K_PGDN: move_cursor(ui, *f, page); return true;
-      case K_HOME: move_cursor(ui, *f, -(1 << 30)); return true;
-      case K_END: move_cursor(ui, *f, 1 << 30); return true;
-      case K_ENTER: activate_record(ui, top, *f); return true;
-      default: break;
+    if (k == K_ENTER) {
+      activate_record(ui, top, *f);
+      return true;
+    }
+    if (int step = navigation_step(k, std::max(1, ui.page[f->hwnd]))) {
+      move_cursor(ui, *f, step);
+      return true;
     }
   }
   if (f && f->kind == Kind::Combo) {
