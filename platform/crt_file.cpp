@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/dos_fileinfo.h"
+#include "platform/fault_injection.h"
 #include "platform/machine.h"
 #define OS2_CRT_NO_MACROS
 #include "platform/crt.h"
@@ -70,6 +71,7 @@ int os2_mkdir(const char* name) {
   if (rc != NO_ERROR) return fail(os2::crt_errno(rc));
   if (path.exists) return fail(EEXIST);
   if (!path.parent_exists) return fail(ENOENT);
+  if (os2::space_operation_fails()) return fail(ENOSPC);
   return ::mkdir(path.host.c_str(), 0777);
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/crt_open.h"
 #include "platform/dos_fileinfo.h"
+#include "platform/fault_injection.h"
 #define OS2_CRT_NO_MACROS
 #include "platform/crt.h"
 
@@ -56,6 +57,9 @@ int open_machine_file(const char* name, int flags, bool writable, char& drive) {
   } else if (!(flags & O_CREAT) || !path.parent_exists) {
     errno = ENOENT;
     return -1;
+  } else if (space_operation_fails()) {
+    errno = ENOSPC;
+    return -1;
   }
   int host_flags = (flags & (O_ACCMODE | O_CREAT | O_TRUNC | O_EXCL | O_APPEND)) | O_CLOEXEC | O_NOFOLLOW;
   int fd = ::open(path.host.c_str(), host_flags, writable ? 0666 : 0444);
@@ -86,6 +90,10 @@ int os2_open(const char* path, int flags, ...) {
 int os2_write(int handle, const void* buffer, unsigned count) {
   char drive = drive_of(handle);
   if (drive == 0) return static_cast<int>(::write(handle, buffer, count));
+  if (count > 0 && os2::space_operation_fails()) {
+    errno = ENOSPC;
+    return -1;
+  }
   bool full = false;
   long written = os2::write_charged(handle, drive, buffer, count, full);
   if (full) {

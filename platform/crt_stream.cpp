@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/crt_open.h"
+#include "platform/fault_injection.h"
 #define OS2_CRT_NO_MACROS
 #include "platform/crt.h"
 
@@ -25,6 +26,10 @@ ssize_t cookie_read(void* c, char* buffer, size_t size) { return ::read(static_c
 
 ssize_t cookie_write(void* c, const char* buffer, size_t size) {
   Cookie* cookie = static_cast<Cookie*>(c);
+  if (size > 0 && os2::space_operation_fails()) {
+    errno = ENOSPC;
+    return -1;
+  }
   bool full = false;
   long written = os2::write_charged(cookie->fd, cookie->drive, buffer, size, full);
   if (full && written <= 0) {

@@ -1,13 +1,16 @@
-// DosCopy of one file. A replaced target is written beside the old one and put in its
-// place only when complete, so that a failed copy (a full disk) keeps the old file.
+// DosCopy of one file. The copy is written beside the target under a fixed name (the
+// target's name and "~CPY") and put in place only when complete, so that a failed copy
+// (a full disk) keeps the old file, and a copy cut short by a kill leaves a file whose
+// name a later run knows.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <string>
 
 #include "platform/dos_fileinfo.h"
+#include "platform/fault_injection.h"
 #include "platform/machine.h"
 #include "platform/os2/dos_file.h"
 
@@ -28,6 +31,13 @@ APIRET copy_data(int from, int to, char drive) {
       done += w;
     }
   }
+}
+
+// A temporary copy left by an earlier copy that was cut short.
+void remove_stale(const std::string& temp, char drive) {
+  struct stat st;
+  if (::lstat(temp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (::unlink(temp.c_str()) == 0) os2::give_space(drive, static_cast<uint64_t>(st.st_size));
 }
 
 void copy_times_and_mode(const struct stat& st, const char* path) {
@@ -55,6 +65,7 @@ APIRET DosCopy(PCSZ source, PCSZ target, ULONG options) {
     if ((rc = os2::may_change(dst)) != NO_ERROR) return rc;
   }
 
+  if (os2::space_operation_fails()) return ERROR_DISK_FULL;
   int in = ::open(src.host.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return os2::os2_error(errno);
   if (replace && (options & DCPY_APPEND)) {
@@ -69,8 +80,9 @@ APIRET DosCopy(PCSZ source, PCSZ target, ULONG options) {
     return rc;
   }
 
-  std::string temp = dst.host.substr(0, dst.host.find_last_of('/') + 1) + ".copy-XXXXXX";
-  int out = ::mkstemp(temp.data());
+  std::string temp = dst.host + DOSCOPY_TEMP_SUFFIX;
+  remove_stale(temp, dst.drive);
+  int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   rc = out < 0 ? os2::os2_error(errno) : copy_data(in, out, dst.drive);
   ::close(in);
   if (out >= 0) ::close(out);

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/dos_fileinfo.h"
+#include "platform/fault_injection.h"
 #include "platform/machine.h"
 #include "platform/os2/dos_file.h"
 
@@ -25,6 +26,7 @@ APIRET DosCreateDir(PCSZ dir, PEAOP2 eaop) {
   if (rc != NO_ERROR) return rc;
   if (path.exists) return ERROR_ACCESS_DENIED;  // also the root: it always exists
   if (!path.parent_exists) return ERROR_PATH_NOT_FOUND;
+  if (os2::space_operation_fails()) return ERROR_DISK_FULL;
   if (::mkdir(path.host.c_str(), 0777) != 0) return os2::os2_error(errno, path.parent_exists);
   return NO_ERROR;
 }

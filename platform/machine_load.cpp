@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/fault_injection.h"
 #include "platform/machine.h"
 #include "platform/machine_state.h"
 #include "platform/os2/types.h"
@@ -214,6 +215,7 @@ void use_machine_for_tests(const std::string& dir) {
     if (!dir.empty()) detail::state().dir = detail::absolute_dir(dir);
   }
   detail::reset_searches();
+  reset_fault_injection();
 }
 
 }  // namespace os2

@@ -17,9 +17,11 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/fault_injection.h"
 #include "platform/machine.h"
 #include "platform/os2/wps.h"
 #include "platform/wps_store.h"
@@ -92,31 +94,49 @@ std::vector<WpsObject> load(const std::string& path) {
   return objects;
 }
 
-bool save(const std::string& path, const std::vector<WpsObject>& objects) {
-  std::string temporary = path + ".new";
-  std::error_code made;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), made);
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (size_t i = 0; i < objects.size(); i++) {
-      const WpsObject& o = objects[i];
-      char handle[16];
-      std::snprintf(handle, sizeof handle, "0x%08lx", (unsigned long)o.handle);
-      out << "[object " << i + 1 << "]\n"
-          << "handle = " << handle << "\n"
-          << "class = " << o.class_name << "\n"
-          << "title = " << o.title << "\n"
-          << "location = " << o.location << "\n"
-          << "objectid = " << o.object_id << "\n"
-          << "setup = " << o.setup << "\n\n";
-    }
-    out.flush();
-    if (!out) return false;
+std::string store_text(const std::vector<WpsObject>& objects) {
+  std::ostringstream out;
+  for (size_t i = 0; i < objects.size(); i++) {
+    const WpsObject& o = objects[i];
+    char handle[16];
+    std::snprintf(handle, sizeof handle, "0x%08lx", (unsigned long)o.handle);
+    out << "[object " << i + 1 << "]\n"
+        << "handle = " << handle << "\n"
+        << "class = " << o.class_name << "\n"
+        << "title = " << o.title << "\n"
+        << "location = " << o.location << "\n"
+        << "objectid = " << o.object_id << "\n"
+        << "setup = " << o.setup << "\n\n";
   }
+  return out.str();
+}
+
+// The store is a file of the boot drive like any other: saving it is a space-taking
+// operation, and its growth needs room on the drive.
+bool save(const std::string& path, const std::vector<WpsObject>& objects) {
+  if (os2::space_operation_fails()) return false;
+  std::string text = store_text(objects);
   std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  return !ec;
+  uintmax_t old_size = std::filesystem::exists(path, ec) ? std::filesystem::file_size(path, ec) : 0;
+  if (ec) old_size = 0;
+  uint64_t growth = text.size() > old_size ? text.size() - old_size : 0;
+  char drive = os2::boot_drive();
+  uint64_t granted = os2::take_space(drive, growth);
+  bool saved = granted == growth;
+  if (saved) {
+    std::string temporary = path + ".new";
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    saved = !out.fail();
+    if (saved) std::filesystem::rename(temporary, path, ec);
+    saved = saved && !ec;
+    if (!saved) std::filesystem::remove(temporary, ec);
+  }
+  if (!saved) os2::give_space(drive, granted);
+  else if (text.size() < old_size) os2::give_space(drive, old_size - text.size());
+  return saved;
 }
 
 bool storable(const char* text) {

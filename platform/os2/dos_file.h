@@ -72,6 +72,10 @@ APIRET DosCreateDir(PCSZ dir, PEAOP2 eaop);
 #define DCPY_EXISTING 0x0001  // replace an existing target
 #define DCPY_APPEND 0x0002    // append to an existing target
 #define DCPY_FAILEAS 0x0004   // fail when extended attributes cannot be copied
+// A copy is written beside its target under the target's name followed by this suffix
+// and renamed into place when complete; a copy cut short leaves that file, which the
+// next copy to the same target replaces.
+#define DOSCOPY_TEMP_SUFFIX "~CPY"
 APIRET DosCopy(PCSZ source, PCSZ target, ULONG options);
 
 // File attributes.
