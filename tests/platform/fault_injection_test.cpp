@@ -15,10 +15,11 @@ class FaultInjectionTest : public MachineTest {
     os2::use_machine_for_tests("");
     MachineTest::TearDown();
   }
-  // A machine whose operation number `n` fails; D holds OLD.TXT ("old") and WPS store.
+  // A machine whose operation number `n` fails: D:\OLD.TXT holds "old", C:\NEW.TXT "new".
   void machine_failing_at(int n) {
     put_file(d("OLD.TXT"), "old");
     put_file(c("OS2/WPSOBJ.TXT"), "");
+    put_file(c("NEW.TXT"), "new");
     setenv("OS2_FAULT_WRITE", std::to_string(n).c_str(), 1);
     standard_machine();
   }
@@ -42,7 +43,7 @@ const Operation operations[] = {
     {"fopen creates", [] { return fopen("D:\\NEW.DAT", "wb") == nullptr && errno == ENOSPC; }},
     {"mkdir", [] { return crt_full(mkdir("D:\\NEWDIR")); }},
     {"DosCreateDir", [] { return DosCreateDir("D:\\NEWDIR", nullptr) == ERROR_DISK_FULL; }},
-    {"DosCopy", [] { return DosCopy("C:\\CONFIG.SYS", "D:\\OLD.TXT", DCPY_EXISTING) == ERROR_DISK_FULL; }},
+    {"DosCopy", [] { return DosCopy("C:\\NEW.TXT", "D:\\OLD.TXT", DCPY_EXISTING) == ERROR_DISK_FULL; }},
     {"WinCreateObject",
      [] { return WinCreateObject("WPFolder", "F", "OBJECTID=<F>", "<WP_DESKTOP>", CO_FAILIFEXISTS) == NULLHANDLE; }},
 };
