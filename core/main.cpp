@@ -2,12 +2,16 @@
 #include "core/messages.h"
 #include "core/payload.h"
 #include "core/startup.h"
+#include "core/stub_mark.h"
 #include "core/state.h"
 #include "wizard/wizard.h"
 #include "platform/os2.h"
 #include "platform/crt.h"
 
 namespace {
+
+// Nothing reads it at run time: it stays in the image for the payload builder to find.
+[[gnu::used]] const char stub_mark[] = STUB_MARK_TEXT;
 
 constexpr ULONG FIRST_PAGE_DIALOG = 330;
 constexpr ULONG REQUIRED_FREE_MEGABYTES = 15;

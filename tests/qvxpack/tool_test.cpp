@@ -2,11 +2,14 @@
 // listing, testing and extracting it; refusals and damaged input.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -306,6 +309,135 @@ TEST_F(Tool, UsageErrorsExitWithTwo) {
   run_result package = run("extract " + quoted(archive.string()) + " -p 0 -d " + quoted((dir / "o").string()));
   EXPECT_EQ(package.code, 2);
   EXPECT_NE(package.output.find("-p selects a package of an installer"), std::string::npos);
+}
+
+
+TEST_F(Tool, BuildChecksTheStubAndTheOutputBeforePacking) {
+  make_product();
+  write_file(dir / "taken/x", "");
+  struct refusal {
+    const char* name;
+    std::string stub, out;
+    const char* expected;
+  };
+  const refusal cases[] = {
+      {"not_our_stub", "/bin/true", setup(), "is not the installer stub"},
+      {"payload_builder_itself", QVXPACK_PATH, setup(), "is not the installer stub"},
+      {"missing_directory", QVXINST_PATH, (dir / "nowhere/setup.exe").string(), "its directory does not exist"},
+      {"directory_as_output", QVXINST_PATH, (dir / "taken").string(), "it is a directory"},
+  };
+  for (const refusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    run_result result = run("build --stub " + quoted(c.stub) + " --out " + quoted(c.out) + " " +
+                            quoted((dir / "setup.qvx").string()));
+    EXPECT_EQ(result.code, 2) << result.output;
+    EXPECT_NE(result.output.find(c.expected), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("package 0"), std::string::npos) << "packed before the check";
+    EXPECT_FALSE(fs::exists(setup()));
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "taken"));
+}
+
+TEST_F(Tool, BuildWarnsAboutEmptyPackagesAndMissingWizardFiles) {
+  write_file(dir / "wizard/DRIVER.TAB", "1002 0001 QVX1\n");
+  write_file(dir / "wizard/docs/license.txt", "not at the top");
+  fs::create_directories(dir / "nothing");
+  write_file(dir / "tiny/a.txt", "abcd");
+  write_file(dir / "setup.qvx", header +
+                                    "[package]\nname = Wizard Files\nfiles = wizard\n"
+                                    "[package]\nname = Nothing\nfiles = nothing\n"
+                                    "[package]\nname = Tiny\nfiles = tiny\n");
+  run_result built = build();
+  ASSERT_EQ(built.code, 0) << built.output;
+  EXPECT_NE(built.output.find("package 0 holds no license.txt"), std::string::npos) << built.output;
+  EXPECT_NE(built.output.find("package 0 holds no readme.txt"), std::string::npos) << built.output;
+  EXPECT_EQ(built.output.find("holds no driver.tab"), std::string::npos) << built.output;
+  EXPECT_NE(built.output.find("package 1 (Nothing) is empty"), std::string::npos) << built.output;
+  EXPECT_EQ(built.output.find("package 2 (Tiny) is empty"), std::string::npos) << built.output;
+  // Four bytes become an archive of headers: no percentage in the thousands.
+  std::size_t tiny = built.output.find("package 2 (Tiny): 1 entries, 4 bytes -> ");
+  ASSERT_NE(tiny, std::string::npos) << built.output;
+  std::string line = built.output.substr(tiny, built.output.find('\n', tiny) - tiny);
+  EXPECT_EQ(line.find('%'), std::string::npos) << line;
+  EXPECT_NE(line.find("archive headers"), std::string::npos) << line;
+  EXPECT_TRUE(fs::exists(setup()));
+}
+
+TEST_F(Tool, OneToThreeSpareBytesAfterTheLastEntryAreANote) {
+  bytes archive;
+  std::string error;
+  ASSERT_TRUE(qvxpack::write_archive({{"a.txt", text_bytes(3000, 5), 0, qvxpack::attribute_archive}}, {},
+                                     archive, error)) << error;
+  for (int spare = 1; spare <= 4; ++spare) {
+    SCOPED_TRACE(spare);
+    bytes padded = archive;
+    padded.insert(padded.end(), std::size_t(spare), 0);
+    fs::path file = dir / ("spare" + std::to_string(spare) + ".ace");
+    write_file(file, padded);
+    for (const std::string& command : std::vector<std::string>{"list ", "test ", "extract -d " + quoted((dir / "out").string()) + " "}) {
+      SCOPED_TRACE(command);
+      fs::remove_all(dir / "out");
+      run_result result = run(command + quoted(file.string()));
+      EXPECT_EQ(result.code, spare < 4 ? 0 : 1) << result.output;
+      EXPECT_EQ(result.output.find("spare bytes") != std::string::npos, spare < 4) << result.output;
+      EXPECT_EQ(result.output.find("damaged or truncated") != std::string::npos, spare == 4) << result.output;
+    }
+    EXPECT_EQ(read_file(dir / "out/a.txt"), text_bytes(3000, 5));
+  }
+}
+
+TEST_F(Tool, NamesAreShownWithTheirControlCharactersEscaped) {
+  bytes data = {'x'};
+  fs::path archive = write_archive_file(
+      dir / "names.ace", {{"clear\x1b[2J\x1b]0;title\x07.txt", data, 0, qvxpack::attribute_archive},
+                          {"two\nlines.txt", data, 0, qvxpack::attribute_archive},
+                          {"caf\x82.txt", data, 0, qvxpack::attribute_archive}});
+  for (const char* command : {"list ", "test "}) {
+    SCOPED_TRACE(command);
+    run_result result = run(command + quoted(archive.string()));
+    EXPECT_EQ(result.code, 0) << result.output;
+    EXPECT_EQ(result.output.find_first_of("\x1b\x07\x82"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("clear\\x1B[2J\\x1B]0;title\\x07.txt"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("two\\x0Alines.txt"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("caf\\x82.txt"), std::string::npos) << result.output;
+  }
+}
+
+// The bytes the compressor writes for a fixed input are pinned: work on its speed or
+// memory must leave every level's output unchanged, solid or not.
+TEST_F(Tool, OutputForAFixedInputStaysByteForByteTheSame) {
+  write_file(dir / "data/words.txt", text_bytes(120000, 21));
+  write_file(dir / "data/more.doc", text_bytes(50000, 22));
+  write_file(dir / "data/table.bin", binary_bytes(120000, 23));
+  write_file(dir / "data/noise.dat", random_bytes(8000, 24));
+  write_file(dir / "data/sub/again.txt", text_bytes(30000, 21));
+  write_file(dir / "data/sub/empty.txt", "");
+  for (const auto& file : fs::recursive_directory_iterator(dir / "data")) {
+    struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.path().c_str(), times, 0), 0);
+  }
+  std::string manifest = header + "[package]\nname = W\nlevel = 1\ntree = data\n";
+  for (int level = 1; level <= 5; ++level)
+    manifest += "[package]\nname = P" + std::to_string(level) + "\nlevel = " +
+                std::to_string(level) + "\nsolid = " + (level % 2 ? "yes" : "no") +
+                "\ntree = data => USERDIR\n";
+  write_file(dir / "pin.qvx", manifest);
+  const char* saved_tz = std::getenv("TZ");
+  std::string saved = saved_tz ? saved_tz : "";
+  setenv("TZ", "UTC0", 1);
+  setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+  run_result built = build("pin.qvx");
+  unsetenv("SOURCE_DATE_EPOCH");
+  if (saved_tz) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+  ASSERT_EQ(built.code, 0) << built.output;
+
+  bytes image = read_file(setup());
+  std::size_t stub_size = read_file(QVXINST_PATH).size();
+  ASSERT_GT(image.size(), stub_size);
+  std::uint64_t digest = 0xcbf29ce484222325u;  // FNV-1a over the payload
+  for (std::size_t i = stub_size; i < image.size(); ++i) digest = (digest ^ image[i]) * 0x100000001b3u;
+  EXPECT_EQ(image.size() - stub_size, 572549u);
+  EXPECT_EQ(digest, 15579804963061633944u);
 }
 
 }  // namespace

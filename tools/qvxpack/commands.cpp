@@ -1,11 +1,13 @@
 #include "tools/qvxpack/commands.h"
 #include "tools/qvxpack/host_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <strings.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,7 @@
 #include "tools/qvxpack/package_tree.h"
 #include "tools/qvxpack/payload_writer.h"
 #include "tools/qvxpack/setup_reader.h"
+#include "tools/qvxpack/stub_check.h"
 
 namespace qvxpack {
 
@@ -41,6 +44,52 @@ std::string size_text(std::uint64_t bytes) {
   std::ostringstream text;
   text << std::fixed << std::setprecision(1) << double(bytes) / 1e6 << " MB";
   return text.str();
+}
+
+// A name as it may be shown on a terminal: control characters (which could move the
+// cursor, recolour the screen or forge a line) and bytes beyond ASCII as \xNN.
+std::string shown_name(const std::string& name) {
+  std::string out;
+  for (unsigned char c : name) {
+    if (c >= 0x20 && c < 0x7F) {
+      out += char(c);
+    } else {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02X", c);
+      out += escape;
+    }
+  }
+  return out;
+}
+
+// "N bytes -> M bytes" with a ratio that reads sensibly for tiny files, where the
+// archive's headers outweigh the data.
+std::string packing_text(std::uint64_t original, std::uint64_t packed) {
+  std::string text = std::to_string(original) + " bytes -> " + std::to_string(packed) + " bytes";
+  if (original == 0 || packed > original)
+    return text + " (" + std::to_string(packed - std::min(packed, original)) +
+           " bytes of archive headers and more)";
+  char ratio[32];
+  std::snprintf(ratio, sizeof ratio, " (%.1f %%)", double(packed) * 100.0 / double(original));
+  return text + ratio;
+}
+
+// The files the wizard unpacks from package 0 for its own pages.
+const char* const wizard_files[] = {"license.txt", "readme.txt", "driver.tab"};
+
+// Notes what the installer would accept but a user most likely did not mean.
+void warn_about_package(std::size_t p, const std::string& name, const std::vector<archive_entry>& entries,
+                        command_io& io) {
+  if (entries.empty()) io.err << "qvxpack: warning: package " << p << " (" << name << ") is empty\n";
+  if (p != 0) return;
+  for (const char* wanted : wizard_files) {
+    bool found = false;
+    for (const archive_entry& entry : entries)
+      found = found || (!(entry.attributes & attribute_directory) && strcasecmp(entry.name.c_str(), wanted) == 0);
+    if (!found)
+      io.err << "qvxpack: warning: package 0 holds no " << wanted
+             << " at its top; the wizard reads it from there\n";
+  }
 }
 
 // The progress line: rewritten in place on the error stream.
@@ -146,7 +195,11 @@ int walk_file(const std::string& path, int only_package, bool decode, command_io
       continue;
     }
     if (!started) begin(place, summary);
-    if (summary.unread_bytes > 0) {
+    if (summary.unread_bytes > 0 && summary.unread_bytes < 4) {
+      // Too few for a header: the installer ends its walk there as at the end.
+      io.err << "qvxpack: " << place.title << ": note: " << summary.unread_bytes
+             << " spare bytes after the last header, which the installer passes over\n";
+    } else if (summary.unread_bytes > 0) {
       io.err << "qvxpack: " << place.title << ": the last " << summary.unread_bytes
              << " bytes hold a damaged or truncated header; the installer stops there\n";
       result = exit_failed;
@@ -260,6 +313,23 @@ int run_build(const std::string& stub_path, const std::string& out_path,
     io.err << "qvxpack: the stub " << stub_path << " is not a file\n";
     return exit_bad_input;
   }
+  stub_facts stub;
+  if (!inspect_stub(stub_path, stub, error)) {
+    io.err << "qvxpack: " << error << "\n";
+    return exit_bad_input;
+  }
+  if (!stub.ours) {
+    io.err << "qvxpack: " << stub_path << " is not the installer stub (qvxinst); an installer "
+           << "needs it to run\n";
+    return exit_bad_input;
+  }
+  if (stub.debug_info)
+    io.err << "qvxpack: warning: the stub " << stub_path << " carries debug information; "
+           << "strip it to make the installer smaller\n";
+  if (!check_output_path(out_path, error)) {
+    io.err << "qvxpack: " << error << "\n";
+    return exit_bad_input;
+  }
   manifest m;
   fs::path base = fs::path(manifest_path).parent_path();
   if (!parse_manifest(std::string(text.begin(), text.end()), base.empty() ? "." : base.string(), m,
@@ -275,6 +345,7 @@ int run_build(const std::string& stub_path, const std::string& out_path,
       io.err << "qvxpack: package " << p << ": " << error << "\n";
       return exit_bad_input;
     }
+    warn_about_package(p, package.name, entries, io);
     archive_options options;
     options.solid = package.solid;
     options.level = package.level;
@@ -296,9 +367,7 @@ int run_build(const std::string& stub_path, const std::string& out_path,
     for (const archive_entry& entry : entries) original += entry.data.size();
     out.file_count = int(entries.size());
     io.out << "package " << p << " (" << package.name << "): " << entries.size() << " entries, "
-           << original << " bytes -> " << out.archive.size() << " bytes"
-           << (original ? " (" + std::to_string(out.archive.size() * 100 / original) + " %)" : "")
-           << (package.solid ? ", solid" : "") << ", level " << package.level << "\n";
+           << packing_text(original, out.archive.size()) << (package.solid ? ", solid" : "") << ", level " << package.level << "\n";
     packages.push_back(std::move(out));
   }
   if (!write_installer(stub_path, header_fields(m), packages, out_path, error)) {
@@ -333,7 +402,7 @@ int run_list(const std::string& path, command_io& io) {
                   info.method == 0 ? "stored" : info.method == 1 ? "lz" : "?", info.original_size,
                   info.packed_size, format_dos_time(info.dos_time).c_str(),
                   unsigned(info.attributes & 0xFFFF), unsigned(info.data_crc));
-    io.out << line << info.name << ((info.attributes & attribute_directory) ? "\\" : "") << "\n";
+    io.out << line << shown_name(info.name) << ((info.attributes & attribute_directory) ? "\\" : "") << "\n";
     return true;
   };
   return walk_file(path, -1, false, io, begin, visit, &setup);
@@ -345,7 +414,7 @@ int run_test(const std::string& path, command_io& io) {
   auto visit = [&](const entry_info& info, const std::vector<unsigned char>*, entry_status status) {
     ++tested;
     if (status != entry_status::ok) ++failed;
-    io.out << (status == entry_status::ok ? "  ok      " : "  FAILED  ") << info.name;
+    io.out << (status == entry_status::ok ? "  ok      " : "  FAILED  ") << shown_name(info.name);
     if (status != entry_status::ok) io.out << ": " << status_text(status);
     io.out << "\n";
     return true;
@@ -385,10 +454,10 @@ int run_extract(const std::string& path, int package, const std::string& dir, co
     }
     if (error.empty()) {
       ++extracted;
-      io.out << "  " << info.name << "\n";
+      io.out << "  " << shown_name(info.name) << "\n";
     } else {
       ++failed;
-      io.err << "qvxpack: " << info.name << ": " << error << "\n";
+      io.err << "qvxpack: " << shown_name(info.name) << ": " << error << "\n";
     }
     return true;
   };

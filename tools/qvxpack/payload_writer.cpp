@@ -2,7 +2,10 @@
 #include "tools/qvxpack/host_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -110,6 +113,22 @@ bool check_installer_image(const std::vector<unsigned char>& image, std::size_t 
   return true;
 }
 
+bool check_output_path(const std::string& out_path, std::string& error) {
+  namespace fs = std::filesystem;
+  fs::path parent = fs::path(out_path).parent_path();
+  if (parent.empty()) parent = ".";
+  struct stat info {};
+  const char* cause = nullptr;
+  if (out_path.empty() || out_path.back() == '/') cause = "no file name given";
+  else if (::stat(out_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) cause = "it is a directory";
+  else if (::stat(parent.c_str(), &info) != 0) cause = errno == ENOENT ? "its directory does not exist" : std::strerror(errno);
+  else if (!S_ISDIR(info.st_mode)) cause = "its directory is not a directory";
+  else if (::access(parent.c_str(), W_OK | X_OK) != 0) cause = std::strerror(errno);
+  if (!cause) return true;
+  error = "cannot write " + out_path + ": " + cause;
+  return false;
+}
+
 bool write_installer(const std::string& stub_path, const std::vector<unsigned char>& payload,
                      int package_count, const std::string& out_path, std::string& error,
                      bool check) {
@@ -125,7 +144,7 @@ bool write_installer(const std::string& stub_path, const std::vector<unsigned ch
     std::ofstream out(temp_path, std::ios::binary | std::ios::trunc);
     if (!out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size())) ||
         !out.flush()) {
-      error = "cannot write " + temp_path;
+      error = "cannot write " + out_path + " (through " + temp_path + "): " + std::strerror(errno);
       std::error_code ignored;
       fs::remove(temp_path, ignored);
       return false;

@@ -48,6 +48,10 @@ std::vector<unsigned char> build_payload(const std::string& header_text,
 bool check_installer_image(const std::vector<unsigned char>& image, std::size_t stub_size,
                            int package_count, std::string& error);
 
+// Whether an installer could be written to `out_path`: its directory exists and takes
+// new files, and the path is not a directory. Returns false with the cause.
+bool check_output_path(const std::string& out_path, std::string& error);
+
 // Writes `stub_path` followed by the payload to `out_path` (made executable). With
 // `check` set the image is verified first (check_installer_image); the output is
 // written to a temporary file beside it and renamed, so a failure leaves nothing
