@@ -10,6 +10,7 @@
 #include "platform/dos_fileinfo.h"
 #include "platform/fault_injection.h"
 #include "platform/machine.h"
+#include "platform/machine_dir_index.h"
 #define OS2_CRT_NO_MACROS
 #include "platform/crt.h"
 
@@ -62,7 +63,9 @@ int os2_rename(const char* from, const char* to) {
     std::string given = to;
     host = host.substr(0, host.find_last_of('/') + 1) + given.substr(given.find_last_of("\\/:") + 1);
   }
-  return ::rename(source.host.c_str(), host.c_str());
+  if (::rename(source.host.c_str(), host.c_str()) != 0) return -1;
+  os2::detail::note_entry_added(host);
+  return 0;
 }
 
 int os2_mkdir(const char* name) {
@@ -72,7 +75,9 @@ int os2_mkdir(const char* name) {
   if (path.exists) return fail(EEXIST);
   if (!path.parent_exists) return fail(ENOENT);
   if (os2::space_operation_fails()) return fail(ENOSPC);
-  return ::mkdir(path.host.c_str(), 0777);
+  if (::mkdir(path.host.c_str(), 0777) != 0) return -1;
+  os2::detail::note_entry_added(path.host);
+  return 0;
 }
 
 int os2_rmdir(const char* name) {

@@ -12,6 +12,7 @@
 #include "platform/crt_open.h"
 #include "platform/dos_fileinfo.h"
 #include "platform/fault_injection.h"
+#include "platform/machine_dir_index.h"
 #define OS2_CRT_NO_MACROS
 #include "platform/crt.h"
 
@@ -64,6 +65,7 @@ int open_machine_file(const char* name, int flags, bool writable, char& drive) {
   int host_flags = (flags & (O_ACCMODE | O_CREAT | O_TRUNC | O_EXCL | O_APPEND)) | O_CLOEXEC | O_NOFOLLOW;
   int fd = ::open(path.host.c_str(), host_flags, writable ? 0666 : 0444);
   if (fd < 0) return -1;
+  if (!exists) detail::note_entry_added(path.host);
   if (exists && (flags & O_TRUNC) && S_ISREG(st.st_mode)) give_space(drive, static_cast<uint64_t>(st.st_size));
   return fd;
 }

@@ -12,6 +12,7 @@
 #include "platform/dos_fileinfo.h"
 #include "platform/fault_injection.h"
 #include "platform/machine.h"
+#include "platform/machine_dir_index.h"
 #include "platform/os2/dos_file.h"
 
 namespace {
@@ -89,6 +90,7 @@ APIRET DosCopy(PCSZ source, PCSZ target, ULONG options) {
   if (rc == NO_ERROR) {
     copy_times_and_mode(from_st, temp.c_str());
     if (::rename(temp.c_str(), dst.host.c_str()) != 0) rc = os2::os2_error(errno);
+    else os2::detail::note_entry_added(dst.host);
   }
   if (rc != NO_ERROR) {
     struct stat st;

@@ -6,6 +6,7 @@
 #include "platform/dos_fileinfo.h"
 #include "platform/fault_injection.h"
 #include "platform/machine.h"
+#include "platform/machine_dir_index.h"
 #include "platform/os2/dos_file.h"
 
 APIRET DosSetDefaultDisk(ULONG disk) {
@@ -28,5 +29,6 @@ APIRET DosCreateDir(PCSZ dir, PEAOP2 eaop) {
   if (!path.parent_exists) return ERROR_PATH_NOT_FOUND;
   if (os2::space_operation_fails()) return ERROR_DISK_FULL;
   if (::mkdir(path.host.c_str(), 0777) != 0) return os2::os2_error(errno, path.parent_exists);
+  os2::detail::note_entry_added(path.host);
   return NO_ERROR;
 }

@@ -2,16 +2,17 @@
 // current directory of each drive, case-insensitive and case-preserving lookup, and the
 // sandbox rule: a resolved path never leaves its drive's root, not through "..", not
 // through a host symbolic link.
-#include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "platform/machine.h"
+#include "platform/machine_dir_index.h"
 #include "platform/machine_state.h"
 #include "platform/os2/types.h"
 
@@ -31,22 +32,26 @@ bool inside(const std::string& root, const std::string& path) {
                           path[root.size()] == '/');
 }
 
-// The entry of `dir` that is `name` without regard to case; exact spelling first.
-std::optional<std::string> lookup(const std::string& dir, const std::string& name) {
-  struct stat st;
+// The entry of `dir` that is `name` without regard to case, exact spelling first, with
+// its lstat; nullopt when there is none.
+std::optional<std::string> lookup(const std::string& dir, const std::string& name, struct stat& st) {
   if (::lstat((dir + "/" + name).c_str(), &st) == 0) return name;
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return std::nullopt;
-  std::optional<std::string> found;
-  while (dirent* e = ::readdir(d)) {
-    if (strcasecmp(e->d_name, name.c_str()) == 0 && std::strcmp(e->d_name, ".") != 0 &&
-        std::strcmp(e->d_name, "..") != 0) {
-      found = e->d_name;
-      break;
-    }
-  }
-  ::closedir(d);
-  return found;
+  auto actual = detail::find_entry_ignoring_case(dir, name);
+  if (!actual || ::lstat((dir + "/" + *actual).c_str(), &st) != 0) return std::nullopt;
+  return actual;
+}
+
+// The real path of a drive root, worked out once per configured root: the roots do
+// not move while the machine runs, and each path resolution needs it.
+std::optional<std::string> real_root_of(const std::string& root) {
+  static std::mutex mutex;
+  static std::map<std::string, std::string> known;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = known.find(root);
+  if (it != known.end()) return it->second;
+  char buffer[PATH_MAX];
+  if (::realpath(root.c_str(), buffer) == nullptr) return std::nullopt;
+  return known.emplace(root, buffer).first->second;
 }
 
 bool is_dir(const std::string& path) {
@@ -133,9 +138,10 @@ unsigned long resolve_path(const char* os2_path, ResolvedPath& out, unsigned fla
     if (!d) return ERROR_INVALID_DRIVE;
     root = d->root;
   }
+  auto known_root = real_root_of(root);
+  if (!known_root || !is_dir(*known_root)) return ERROR_NOT_READY;
+  const std::string& real_root = *known_root;
   char real[PATH_MAX];
-  if (::realpath(root.c_str(), real) == nullptr || !is_dir(real)) return ERROR_NOT_READY;
-  const std::string real_root = real;
 
   std::string cur = real_root;
   bool found = true, dirs_ok = true;
@@ -147,7 +153,8 @@ unsigned long resolve_path(const char* os2_path, ResolvedPath& out, unsigned fla
       cur += "/" + names[i];
       continue;
     }
-    auto actual = lookup(cur, names[i]);
+    struct stat st;
+    auto actual = lookup(cur, names[i], st);
     if (!actual) {
       found = false;
       if (!last) dirs_ok = false;
@@ -156,13 +163,14 @@ unsigned long resolve_path(const char* os2_path, ResolvedPath& out, unsigned fla
     }
     names[i] = *actual;
     std::string next = cur + "/" + *actual;
-    struct stat st;
-    if (::lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    bool directory = S_ISDIR(st.st_mode);
+    if (S_ISLNK(st.st_mode)) {
       // A link may lead anywhere: follow it only when its end is inside the drive.
       if (::realpath(next.c_str(), real) == nullptr || !inside(real_root, real)) return ERROR_ACCESS_DENIED;
       next = real;
+      directory = is_dir(next);
     }
-    if (!last && !is_dir(next)) {
+    if (!last && !directory) {
       found = false;
       dirs_ok = false;
     }

@@ -3,6 +3,8 @@
 #include "platform/os2.h"
 #include "platform/crt.h"
 
+#include <functional>
+
 namespace {
 
 struct Case {
@@ -142,4 +144,40 @@ TEST_F(PathTest, MissingDriveRootIsNotReady) {
   EXPECT_EQ(os2::resolve_path("E:\\X", r), ERROR_NOT_READY);
   EXPECT_FALSE(host_exists(dir + "/no-such-dir"));
   EXPECT_FALSE(os2::host_path("E:\\X"));
+}
+
+TEST_F(PathTest, NamesChangedOnTheHostOrByTheMachineAreFoundWhateverTheirCase) {
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char* asked;
+    const char* found;  // nullptr: does not exist
+  };
+  const Step steps[] = {
+      {"nothing there yet", [] {}, "D:\\data\\readme.txt", nullptr},
+      {"made on the host", [&] { put_file(d("Data/ReadMe.TXT"), "1"); }, "D:\\DATA\\README.txt",
+       "D:\\Data\\ReadMe.TXT"},
+      {"replaced on the host in other letters",
+       [&] {
+         (std::filesystem::remove)(d("Data/ReadMe.TXT"));
+         put_file(d("Data/README.TXT"), "2");
+       },
+       "d:\\data\\readme.txt", "D:\\Data\\README.TXT"},
+      {"removed on the host", [&] { (std::filesystem::remove)(d("Data/README.TXT")); }, "D:\\Data\\Readme.txt",
+       nullptr},
+      {"made by the machine", [] { ASSERT_EQ(DosCreateDir("D:\\Data\\Sub", nullptr), 0u); }, "D:\\DATA\\SUB",
+       "D:\\Data\\Sub"},
+      {"renamed by the machine to other letters",
+       [] { ASSERT_EQ(rename("D:\\Data\\Sub", "D:\\Data\\SUB"), 0); }, "d:\\data\\sub", "D:\\Data\\SUB"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    os2::ResolvedPath r;
+    ASSERT_EQ(os2::resolve_path(step.asked, r), 0u);
+    EXPECT_EQ(r.exists, step.found != nullptr);
+    if (step.found) {
+      EXPECT_EQ(r.os2, step.found);
+    }
+  }
 }
