@@ -250,6 +250,13 @@ TEST_F(Tool, TestReportsDamagedEntriesAndHeaders) {
   run_result bad = run("test " + quoted((dir / "data.ace").string()));
   EXPECT_EQ(bad.code, 1) << bad.output;
   EXPECT_NE(bad.output.find("FAILED  a.txt"), std::string::npos) << bad.output;
+  // Extraction writes as it decodes: the damaged file goes again, the next one stays.
+  fs::path out = dir / "out";
+  run_result extracted = run("extract " + quoted((dir / "data.ace").string()) + " -d " + quoted(out.string()));
+  EXPECT_EQ(extracted.code, 1) << extracted.output;
+  EXPECT_NE(extracted.output.find("a.txt: CRC check error"), std::string::npos) << extracted.output;
+  EXPECT_FALSE(fs::exists(out / "a.txt"));
+  EXPECT_EQ(read_file(out / "b.txt"), text);
 
   // A damaged second header: the installer would stop there without a word.
   bytes damaged_header = archive;

@@ -37,15 +37,14 @@ entry_status refusal(const entry_info& info) {
   return entry_status::ok;
 }
 
-entry_status decode_entry(const entry_info& info, std::vector<unsigned char>& data) {
+entry_status decode_entry(const entry_info& info, const entry_handler& handler) {
   dec_begin_file();
   if (extraction_error_code != 0) return entry_status::dictionary_too_large;
   unsigned char block[block_capacity];
-  data.clear();
-  for (unsigned n; (n = dec_read_block(block, block_capacity)) != 0;)
-    data.insert(data.end(), block, block + n);
-  bool good = extraction_error_code == 0 && dec_data_crc == info.data_crc &&
-              data.size() == info.original_size;
+  std::uint64_t size = 0;
+  for (unsigned n; (n = dec_read_block(block, block_capacity)) != 0; size += n)
+    if (handler.block) handler.block(block, n);
+  bool good = extraction_error_code == 0 && dec_data_crc == info.data_crc && size == info.original_size;
   return good ? entry_status::ok : entry_status::crc_mismatch;
 }
 
@@ -90,7 +89,7 @@ const char* status_text(entry_status status) {
 }
 
 bool walk_archive(std::FILE* stream, long offset, long size, bool decode,
-                  const entry_visitor& visit, archive_summary& summary, std::string& error) {
+                  const entry_handler& handler, archive_summary& summary, std::string& error) {
   if (offset < 0 || size < 0 || offset > 0x7FFFFFFF || size > 0x7FFFFFFF) {
     error = "the archive lies beyond 2 GiB";
     return false;
@@ -113,7 +112,6 @@ bool walk_archive(std::FILE* stream, long offset, long size, bool decode,
 
   // Where the next header starts, to tell the end of the archive from a damaged header.
   long next = std::ftell(stream) - offset;
-  std::vector<unsigned char> data;
   while (ace_next_header()) {
     const AceHeaderRecord& h = ace_header_record;
     next += 4 + long(h.header_size) + ((h.header_flags & ACE_FLAG_ADDED_SIZE) ? long(h.added_size) : 0);
@@ -124,8 +122,9 @@ bool walk_archive(std::FILE* stream, long offset, long size, bool decode,
     ++summary.file_headers;
     entry_info info = info_from_record();
     entry_status status = decode ? refusal(info) : entry_status::not_decoded;
-    if (status == entry_status::ok) status = decode_entry(info, data);
-    bool go_on = visit(info, status == entry_status::ok ? &data : nullptr, status);
+    if (handler.begin) handler.begin(info);
+    if (status == entry_status::ok) status = decode_entry(info, handler);
+    bool go_on = handler.end(info, status);
     // A refused entry would end the installer's walk; so it ends this one.
     if (!go_on || (decode && status != entry_status::ok && status != entry_status::crc_mismatch))
       return true;
@@ -133,6 +132,18 @@ bool walk_archive(std::FILE* stream, long offset, long size, bool decode,
   }
   summary.unread_bytes = next < size ? size - next : 0;
   return true;
+}
+
+bool walk_archive(std::FILE* stream, long offset, long size, bool decode,
+                  const entry_visitor& visit, archive_summary& summary, std::string& error) {
+  std::vector<unsigned char> data;
+  entry_handler collect{
+      [&](const entry_info&) { data.clear(); },
+      [&](const unsigned char* block, std::size_t n) { data.insert(data.end(), block, block + n); },
+      [&](const entry_info& info, entry_status status) {
+        return visit(info, status == entry_status::ok ? &data : nullptr, status);
+      }};
+  return walk_archive(stream, offset, size, decode, collect, summary, error);
 }
 
 bool walk_archive(const std::vector<unsigned char>& archive, bool decode,

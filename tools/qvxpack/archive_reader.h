@@ -52,6 +52,18 @@ using entry_visitor =
     std::function<bool(const entry_info& info, const std::vector<unsigned char>* data,
                        entry_status status)>;
 
+// The streaming form, which never holds an entry whole: `begin` sees each file entry
+// before its data, `block` the decoded data in pieces of at most 2048 bytes (with
+// decoding asked for), `end` the outcome; `end` returns false to stop.
+struct entry_handler {
+  std::function<void(const entry_info& info)> begin;
+  std::function<void(const unsigned char* data, std::size_t size)> block;
+  std::function<bool(const entry_info& info, entry_status status)> end;
+};
+
+bool walk_archive(std::FILE* stream, long offset, long size, bool decode,
+                  const entry_handler& handler, archive_summary& summary, std::string& error);
+
 // Walks the archive in bytes [offset, offset + size) of `stream`. With `decode` every
 // file entry is decoded in order (a solid archive needs all of them). Returns false
 // with a message when no archive header is found or the volume number is not 0.

@@ -120,17 +120,20 @@ struct archive_place {
   int file_count = -1;  // from the package numbers; -1 for a plain archive
 };
 
-bool find_archives(const std::string& path, const std::vector<unsigned char>& image,
-                   std::vector<archive_place>& places, setup_contents* setup, command_io& io) {
+bool find_archives(const std::string& path, std::FILE* file, std::vector<archive_place>& places,
+                   setup_contents* setup, command_io& io) {
   static const char signature[] = "**ACE**";
-  bool plain = image.size() >= 14 && std::memcmp(image.data() + 7, signature, 7) == 0;
-  if (plain || !has_setup_header(image)) {
-    places.push_back({path, 0, long(image.size()), -1});
+  unsigned char start[14] = {};
+  bool plain = std::fread(start, 1, sizeof start, file) == sizeof start &&
+               std::memcmp(start + 7, signature, 7) == 0;
+  if (plain || !has_setup_header(file)) {
+    std::fseek(file, 0, SEEK_END);
+    places.push_back({path, 0, std::ftell(file), -1});
     return true;
   }
   setup_contents contents;
   std::string error;
-  if (!read_setup(image, contents, error)) {
+  if (!read_setup(file, contents, error)) {
     io.err << "qvxpack: " << path << ": " << error << "\n";
     return false;
   }
@@ -150,18 +153,19 @@ file_handle open_read(const std::string& path) {
   return file_handle(std::fopen(path.c_str(), "rb"), &std::fclose);
 }
 
-// Walks every archive of the file; `visit` sees each entry. Returns the exit code.
+// Walks every archive of the file, reading it in pieces; `handler` sees each entry.
+// Returns the exit code.
 int walk_file(const std::string& path, int only_package, bool decode, command_io& io,
               const std::function<void(const archive_place&, const archive_summary&)>& begin,
-              const entry_visitor& visit, setup_contents* setup = nullptr) {
-  std::vector<unsigned char> image;
-  std::string error;
-  if (!read_whole_file(path, image, error)) {
-    io.err << "qvxpack: " << error << "\n";
+              const entry_handler& handler, setup_contents* setup = nullptr) {
+  file_handle stream = open_read(path);
+  if (!stream) {
+    io.err << "qvxpack: cannot open " << path << ": " << std::strerror(errno) << "\n";
     return exit_bad_input;
   }
+  std::string error;
   std::vector<archive_place> places;
-  if (!find_archives(path, image, places, setup, io)) return exit_bad_input;
+  if (!find_archives(path, stream.get(), places, setup, io)) return exit_bad_input;
   bool installer = places.empty() || places[0].file_count >= 0;
   if (only_package >= 0) {
     if (!installer) {
@@ -175,21 +179,16 @@ int walk_file(const std::string& path, int only_package, bool decode, command_io
     }
     places = {places[std::size_t(only_package)]};
   }
-  file_handle stream = open_read(path);
-  if (!stream) {
-    io.err << "qvxpack: cannot open " << path << "\n";
-    return exit_bad_input;
-  }
   int result = exit_ok;
   for (const archive_place& place : places) {
     archive_summary summary;
     bool started = false;
-    auto visit_entry = [&](const entry_info& info, const std::vector<unsigned char>* data,
-                           entry_status status) {
+    entry_handler in_place = handler;
+    in_place.begin = [&](const entry_info& info) {
       if (!started) begin(place, summary), started = true;
-      return visit(info, data, status);
+      if (handler.begin) handler.begin(info);
     };
-    if (!walk_archive(stream.get(), place.offset, place.size, decode, visit_entry, summary, error)) {
+    if (!walk_archive(stream.get(), place.offset, place.size, decode, in_place, summary, error)) {
       io.err << "qvxpack: " << place.title << ": " << error << "\n";
       result = installer ? exit_failed : exit_bad_input;
       continue;
@@ -259,36 +258,47 @@ std::time_t host_time(std::uint32_t t) {
   return std::mktime(&local);
 }
 
-bool write_new_file(const fs::path& path, const std::vector<unsigned char>& data,
-                    const entry_info& info, std::string& error) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = errno == EEXIST ? "exists already; not overwritten" : std::strerror(errno);
-    return false;
+// A file that extraction creates (never replacing one) and writes piece by piece; it
+// is removed again unless finished.
+struct new_file {
+  fs::path path;
+  int fd = -1;
+  std::string error;  // the first failure
+
+  bool open(const fs::path& where) {
+    path = where;
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) error = errno == EEXIST ? "exists already; not overwritten" : std::strerror(errno);
+    return fd >= 0;
   }
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n <= 0) {
-      error = std::strerror(errno);
-      ::close(fd);
-      ::unlink(path.c_str());
-      return false;
+  void write(const unsigned char* data, std::size_t size) {
+    while (fd >= 0 && error.empty() && size > 0) {
+      ssize_t n = ::write(fd, data, size);
+      if (n <= 0) error = std::strerror(errno);
+      else data += n, size -= std::size_t(n);
     }
-    done += std::size_t(n);
   }
-  struct timespec times[2];
-  times[0].tv_sec = times[1].tv_sec = host_time(info.dos_time);
-  times[0].tv_nsec = times[1].tv_nsec = 0;
-  ::futimens(fd, times);
-  if (info.attributes & attribute_read_only) ::fchmod(fd, 0444);
-  if (::close(fd) != 0) {
-    error = std::strerror(errno);
+  // Stamps and closes the file; false (and the file removed) after any failure.
+  bool finish(const entry_info& info) {
+    if (fd < 0) return false;
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = host_time(info.dos_time);
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    ::futimens(fd, times);
+    if (info.attributes & attribute_read_only) ::fchmod(fd, 0444);
+    if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
+    fd = -1;
+    if (!error.empty()) ::unlink(path.c_str());
+    return error.empty();
+  }
+  void discard() {
+    if (fd < 0) return;
+    ::close(fd);
+    fd = -1;
     ::unlink(path.c_str());
-    return false;
   }
-  return true;
-}
+  ~new_file() { discard(); }
+};
 
 // The archives' creation time: SOURCE_DATE_EPOCH when set, for reproducible installers.
 std::time_t build_time() {
@@ -396,7 +406,7 @@ int run_list(const std::string& path, command_io& io) {
     io.out << place.title << (summary.solid ? " (solid)" : "") << "\n"
            << "  method  original    packed  date       time      attr  crc       name\n";
   };
-  auto visit = [&](const entry_info& info, const std::vector<unsigned char>*, entry_status) {
+  auto visit = [&](const entry_info& info, entry_status) {
     char line[96];
     std::snprintf(line, sizeof line, "  %-6s %9u %9u  %s  %04X  %08X  ",
                   info.method == 0 ? "stored" : info.method == 1 ? "lz" : "?", info.original_size,
@@ -405,13 +415,13 @@ int run_list(const std::string& path, command_io& io) {
     io.out << line << shown_name(info.name) << ((info.attributes & attribute_directory) ? "\\" : "") << "\n";
     return true;
   };
-  return walk_file(path, -1, false, io, begin, visit, &setup);
+  return walk_file(path, -1, false, io, begin, {nullptr, nullptr, visit}, &setup);
 }
 
 int run_test(const std::string& path, command_io& io) {
   int tested = 0, failed = 0;
   auto begin = [&](const archive_place& place, const archive_summary&) { io.out << place.title << "\n"; };
-  auto visit = [&](const entry_info& info, const std::vector<unsigned char>*, entry_status status) {
+  auto visit = [&](const entry_info& info, entry_status status) {
     ++tested;
     if (status != entry_status::ok) ++failed;
     io.out << (status == entry_status::ok ? "  ok      " : "  FAILED  ") << shown_name(info.name);
@@ -419,7 +429,7 @@ int run_test(const std::string& path, command_io& io) {
     io.out << "\n";
     return true;
   };
-  int result = walk_file(path, -1, true, io, begin, visit);
+  int result = walk_file(path, -1, true, io, begin, {nullptr, nullptr, visit});
   io.out << tested << " entries tested, " << failed << " failed\n";
   if (result == exit_ok && failed > 0) result = exit_failed;
   return result;
@@ -435,23 +445,36 @@ int run_extract(const std::string& path, int package, const std::string& dir, co
   fs::path root = fs::canonical(dir, ec);
   int extracted = 0, failed = 0;
   auto begin = [&](const archive_place& place, const archive_summary&) { io.out << place.title << "\n"; };
-  auto visit = [&](const entry_info& info, const std::vector<unsigned char>* data, entry_status status) {
-    std::string error;
-    fs::path target = safe_destination(root, info.name);
+  // The checks of the name come first; a file's data then go straight to disk.
+  std::string refused;
+  fs::path target;
+  new_file out;
+  auto start = [&](const entry_info& info) {
+    refused.clear();
+    target = safe_destination(root, info.name);
     if (target.empty()) {
-      error = "the name leaves the target directory; not extracted";
+      refused = "the name leaves the target directory; not extracted";
     } else if (!free_of_links(root, target)) {
-      error = "a part of the path is a symbolic link; not extracted";
-    } else if (status != entry_status::ok || !data) {
+      refused = "a part of the path is a symbolic link; not extracted";
+    } else if (!(info.attributes & attribute_directory)) {
+      fs::create_directories(target.parent_path(), ec);
+      if (ec) refused = ec.message();
+      else if (!out.open(target)) refused = out.error;
+    }
+  };
+  auto write = [&](const unsigned char* data, std::size_t size) { out.write(data, size); };
+  auto finish = [&](const entry_info& info, entry_status status) {
+    std::string error = refused;
+    if (error.empty() && status != entry_status::ok) {
+      out.discard();
       error = status_text(status);
-    } else if (info.attributes & attribute_directory) {
+    } else if (error.empty() && (info.attributes & attribute_directory)) {
       fs::create_directories(target, ec);
       if (ec) error = ec.message();
-    } else {
-      fs::create_directories(target.parent_path(), ec);
-      if (ec) error = ec.message();
-      else write_new_file(target, *data, info, error);
+    } else if (error.empty() && !out.finish(info)) {
+      error = out.error;
     }
+    out.error.clear();
     if (error.empty()) {
       ++extracted;
       io.out << "  " << shown_name(info.name) << "\n";
@@ -461,7 +484,7 @@ int run_extract(const std::string& path, int package, const std::string& dir, co
     }
     return true;
   };
-  int result = walk_file(path, package, true, io, begin, visit);
+  int result = walk_file(path, package, true, io, begin, {start, write, finish});
   io.out << extracted << " entries extracted, " << failed << " failed\n";
   if (result == exit_ok && failed > 0) result = exit_failed;
   return result;

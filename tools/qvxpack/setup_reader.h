@@ -2,6 +2,7 @@
 // installer does: the first occurrence of each marker wins.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,15 @@ struct setup_contents {
   std::vector<setup_package> packages;
 };
 
-// True when `image` holds a setup header marker.
-bool has_setup_header(const std::vector<unsigned char>& image);
+// True when the file holds a setup header marker.
+bool has_setup_header(std::FILE* file);
 
-// Reads the header and locates packages 0 .. count - 1. Returns false with a message
-// when the header is not closed within the installer's limit or a package marker is
-// missing.
+// Reads the header and locates packages 0 .. count - 1, reading the file in pieces (an
+// installer is never held whole). Returns false with a message when the header is not
+// closed within the installer's limit or a package marker is missing.
+bool read_setup(std::FILE* file, setup_contents& out, std::string& error);
+
+// The same over an installer image in memory.
 bool read_setup(const std::vector<unsigned char>& image, setup_contents& out, std::string& error);
 
 }  // namespace qvxpack
