@@ -9,6 +9,7 @@
 #include "core/variables.h"
 #include "install/install_log.h"
 #include "install/install_thread.h"
+#include "install/log_section.h"
 #include "install/setup_session.h"
 #include "platform/os2.h"
 #include "platform/crt.h"
@@ -63,16 +64,13 @@ void install_thread(void*) {
   HMQ queue = WinCreateMsgQueue(anchor, 0);
   installation_state = INSTALL_RUNNING;
 
-  install_log_stream = fopen(install_log_path, "ab");
-  if (install_log_stream == nullptr) {
+  if (open_install_log_section() != 0) {
     install_error_box("Log file \"%s\" open failed! Installation aborted!", install_log_path);
     // The wizard's thread still runs: the process ends without running static
     // destructors under it, after the streams are flushed as exit would.
     fflush(nullptr);
     _Exit(1);
   }
-  install_log_printf("[%s]\r\n<Version>,%s\r\n<Start>\r\n", product_name ? product_name : "",
-                     product_version ? product_version : "");
 
   create_install_drive_root();
   make_install_drive_root_current();

@@ -7,7 +7,10 @@ using namespace enginetest;
 
 namespace {
 
-const lines section_start = {"[Lumetra Quorvix]", "<Version>,7.0", "<Start>"};
+// The head of the section that starts at byte `id` of the log.
+lines section_start(size_t id = 0) {
+  return {"[Lumetra Quorvix]", "<Version>,7.0", "<Start>", "<Section>," + std::to_string(id)};
+}
 
 lines last_section(const lines& log) {
   size_t start = 0;
@@ -29,13 +32,14 @@ TEST_F(InstallRun, AbortStopsBeforeTheNextFileAndRemovalDeletesOnlyThisRunsFiles
   ASSERT_EQ(outcome(run({{"QVX_ENGINE_SELECT", "0"}})), "progress=2 state=3 failure=0");
   std::string config_after_first = read_file(c("CONFIG.SYS"));
   std::string store_after_first = read_file(c("OS2/WPSOBJ.TXT"));
+  size_t second_section = read_file(c("OS2/INSTALL/KPINST.LOG")).size();
 
   // The second run is aborted while its second file is announced; that file is
   // still written, the third is not.
   ChildResult r = run({{"QVX_ENGINE_SELECT", "1"}, {"QVX_ENGINE_ABORT_AT", "2"}, {"QVX_ENGINE_REMOVE", "yes"}});
   EXPECT_EQ(outcome(r), "progress=4 state=2 failure=0");  // 2 files, then 2 removals
   EXPECT_EQ(times_shown(r, "User aborted installation!"), 1) << r.err;
-  EXPECT_EQ(last_section(log()), join(section_start, {"<NewDir>,D:\\PRODUCTS", "<NewDir>,D:\\PRODUCTS\\QVX",
+  EXPECT_EQ(last_section(log()), join(section_start(second_section), {"<NewDir>,D:\\PRODUCTS", "<NewDir>,D:\\PRODUCTS\\QVX",
                                                       "<NewDir>,D:\\PRODUCTS\\QVX\\disk",
                                                       "<FileInst>,D:\\PRODUCTS\\QVX\\disk\\setup.cmd",
                                                       "<FileInst>,D:\\PRODUCTS\\QVX\\QVXPMI.DLL", "<Removed>",
@@ -59,7 +63,7 @@ TEST_F(InstallRun, AbortWithoutRemovalKeepsTheFilesAndLaterPackagesStopAtOnce) {
   build(product_fields(), product_packages(f));
   ChildResult r = run({{"QVX_ENGINE_ABORT_AT", "1"}, {"QVX_ENGINE_REMOVE", "no"}});
   EXPECT_EQ(outcome(r), "progress=1 state=2 failure=0");
-  EXPECT_EQ(log(), join(section_start, {"<NewDir>,C:\\QVXDATA", "<NewDir>,C:\\QVXDATA\\MODES",
+  EXPECT_EQ(log(), join(section_start(), {"<NewDir>,C:\\QVXDATA", "<NewDir>,C:\\QVXDATA\\MODES",
                                         "<FileInst>,C:\\QVXDATA\\MODES\\GRAPHICS.QVD", "<End>"}));
   EXPECT_EQ(read_file(c("QVXDATA/MODES/GRAPHICS.QVD")), f.graphics);
   EXPECT_FALSE(fs::exists(c("readme.txt")));
@@ -89,7 +93,7 @@ TEST_F(InstallRun, CorruptEntryShowsCrcErrorKeepsTheFileAndStopsTheWalk) {
   EXPECT_EQ(outcome(r), "progress=2 state=2 failure=1");
   EXPECT_EQ(times_shown(r, "CRC check error!"), 1) << r.err;
   EXPECT_EQ(times_shown(r, "Error unpacking files, Installer may be corrupt!"), 1) << r.err;
-  EXPECT_EQ(log(), join(section_start, {"<NewDir>,C:\\A", "<FileInst>,C:\\A\\ONE.DAT", "<FileInst>,C:\\A\\TWO.DAT",
+  EXPECT_EQ(log(), join(section_start(), {"<NewDir>,C:\\A", "<FileInst>,C:\\A\\ONE.DAT", "<FileInst>,C:\\A\\TWO.DAT",
                                         "<End>"}));
   struct stat st;  // the file stays, with its stamp
   ASSERT_EQ(::stat(c("A/TWO.DAT").c_str(), &st), 0);
@@ -114,7 +118,7 @@ TEST_F(InstallRun, FullDriveGivesWriteErrorDeletesTheFileAndStops) {
   EXPECT_EQ(times_shown(r, "CRC check error!"), 1) << r.err;
   EXPECT_EQ(times_shown(r, "Error unpacking files, Installer may be corrupt!"), 1) << r.err;
   // The failed file keeps its log line (it was announced before its data) but is gone.
-  EXPECT_EQ(log(), join(section_start, {"<FileInst>,C:\\readme.txt", "<NewDir>,D:\\PRODUCTS",
+  EXPECT_EQ(log(), join(section_start(), {"<FileInst>,C:\\readme.txt", "<NewDir>,D:\\PRODUCTS",
                                         "<NewDir>,D:\\PRODUCTS\\QVX", "<FileInst>,D:\\PRODUCTS\\QVX\\small.txt",
                                         "<FileInst>,D:\\PRODUCTS\\QVX\\BIG.DAT", "<End>"}));
   EXPECT_EQ(read_file(d("PRODUCTS/QVX/small.txt")), "small");
@@ -188,6 +192,21 @@ TEST_F(InstallRun, LogThatCannotBeOpenedEndsTheProcessWithCodeOneBeforeAnyChange
   EXPECT_FALSE(fs::exists(c("QVXDATA")));
   EXPECT_FALSE(fs::exists(c("CONFIG.QVX")));
   EXPECT_EQ(read_file(c("CONFIG.SYS")), config_before);
+}
+
+
+TEST_F(InstallRun, ARunAfterARecordCutShortStartsItsSectionOnALineOfItsOwn) {
+  provision();
+  ProductFiles f;
+  build(product_fields(), product_packages(f));
+  const std::string cut = "[Lumetra Quorvix]\r\n<Version>,7.0\r\n<Start>\r\n<Section>,0\r\n<FileInst>,C:\\QVX\\A";
+  qvxtest::write_text(c("OS2/INSTALL/KPINST.LOG"), cut);
+  ASSERT_EQ(outcome(run({{"QVX_ENGINE_SELECT", "0"}})), "progress=2 state=3 failure=0");
+  std::string text = read_file(c("OS2/INSTALL/KPINST.LOG"));
+  EXPECT_EQ(text.substr(0, cut.size() + 2), cut + "\r\n");
+  lines section = last_section(log());
+  section.resize(4);
+  EXPECT_EQ(section, section_start(cut.size() + 2));
 }
 
 }  // namespace

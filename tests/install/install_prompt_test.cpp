@@ -55,8 +55,8 @@ TEST_F(InstallPrompt, NewerFilesAreAskedAboutAndAllCoversLaterPackages) {
   EXPECT_EQ(read_file(d("PRODUCTS/QVX/E.DAT")), e);
   EXPECT_EQ(read_file(d("PRODUCTS/QVX/F.DAT")), f);
   lines section = log();
-  section.resize(section.size() > 9 ? 9 : section.size());
-  EXPECT_EQ(section, (lines{"[Lumetra Quorvix]", "<Version>,7.0", "<Start>", "<FileInst>,C:\\OW\\A.DAT",
+  section.resize(section.size() > 10 ? 10 : section.size());
+  EXPECT_EQ(section, (lines{"[Lumetra Quorvix]", "<Version>,7.0", "<Start>", "<Section>,0", "<FileInst>,C:\\OW\\A.DAT",
                             "<FileInst>,C:\\OW\\B.DAT", "<FileInst>,C:\\OW\\D.DAT",
                             "<FileInst>,D:\\PRODUCTS\\QVX\\E.DAT", "<FileInst>,D:\\PRODUCTS\\QVX\\F.DAT",
                             "<WPSFolderAdd>,Lumetra Quorvix,,<WP_DESKTOP>,<QVX_FOLDER>,OPEN=NO;"}));
@@ -82,7 +82,7 @@ TEST_F(InstallPrompt, NoInASolidPackageKeepsDecodingAndCancelEndsTheInstallation
   EXPECT_EQ(read_file(d("PRODUCTS/QVX/F.DAT")), f);  // decoded after the skipped entry
   EXPECT_EQ(read_file(d("PRODUCTS/QVX/G.DAT")), "old contents");
   EXPECT_FALSE(fs::exists(d("PRODUCTS/QVX/H.DAT")));
-  EXPECT_EQ(log(), (lines{"[Lumetra Quorvix]", "<Version>,7.0", "<Start>", "<FileInst>,C:\\readme.txt",
+  EXPECT_EQ(log(), (lines{"[Lumetra Quorvix]", "<Version>,7.0", "<Start>", "<Section>,0", "<FileInst>,C:\\readme.txt",
                           "<FileInst>,D:\\PRODUCTS\\QVX\\F.DAT", "<End>"}));
   EXPECT_EQ(read_file(c("CONFIG.SYS")), config_before);
 }

@@ -20,6 +20,7 @@ TEST_F(InstallRun, TwoPackagesInstallWithLogStampsConfigSysWpsAndSetupSession) {
                        "[Lumetra Quorvix]",
                        "<Version>,7.0",
                        "<Start>",
+                       "<Section>,0",
                        "<NewDir>,C:\\QVXDATA",
                        "<NewDir>,C:\\QVXDATA\\MODES",
                        "<FileInst>,C:\\QVXDATA\\MODES\\GRAPHICS.QVD",
