@@ -1,5 +1,6 @@
 // The installer's entry point: start-up, then the wizard loop.
 #include "core/messages.h"
+#include "core/outcome.h"
 #include "core/payload.h"
 #include "core/startup.h"
 #include "core/stub_mark.h"
@@ -65,5 +66,5 @@ int main(int argc, char** argv) {
 
   WinDestroyMsgQueue(message_queue);
   WinTerminate(anchor_block);
-  return 0;
+  return installer_exit_status();
 }

@@ -68,6 +68,8 @@ extern int failure_kind;
 extern int single_file_extraction_flag;
 extern FILE* install_log_stream;
 extern int install_log_closed_flag;
+// 1 once the files of a failed or aborted run were removed at the user's request.
+extern int copied_files_removed_flag;
 
 // The extraction error code of the archive walk (0 none, 1 memory or dictionary,
 // 6 read error, 7 write error, 10 encrypted or unknown method, 255 user break).

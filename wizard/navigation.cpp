@@ -62,7 +62,7 @@ void wizard_next(HWND page) {
     case PAGE_CONFIRMATION: go_to(page, PAGE_PROGRESS); break;
     case PAGE_PROGRESS: go_to(page, PAGE_COMPLETION); break;
     case PAGE_COMPLETION:
-      if (checked(page, ID_CHOICE1)) reboot_system();
+      if (restart_offered() && checked(page, ID_CHOICE1)) reboot_system();
       WinDismissDlg(page, 1);
       break;
     default: break;

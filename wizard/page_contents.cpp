@@ -8,7 +8,6 @@
 #include "core/state.h"
 #include "core/variables.h"
 #include "hw/pci.h"
-#include "install/install_log.h"
 #include "install/install_thread.h"
 #include "wizard/destination.h"
 #include "wizard/mle_import.h"
@@ -70,16 +69,6 @@ void init_progress(HWND page) {
   enable(page, ID_BACK, FALSE);
   enable(page, ID_NEXT, FALSE);
   _beginthread(install_thread, nullptr, worker_stack_size, nullptr);
-}
-
-void init_completion(HWND page) {
-  enable(page, ID_BACK, FALSE);
-  enable(page, ID_NEXT, TRUE);
-  if (!install_log_closed_flag && install_log_stream != nullptr) {
-    install_log_printf("<End>\r\n");
-    fclose(install_log_stream);
-    install_log_stream = nullptr;
-  }
 }
 
 }  // namespace

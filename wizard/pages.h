@@ -30,10 +30,12 @@ enum WizardControl {
   ID_CHOICE2 = 363,          // custom / leave driver
   ID_DIRECTORY_LIST = 366,
   ID_DESTINATION = 367,
-  ID_DRIVE_LIST = 368,       // also "Reboot later" on the completion page
+  ID_DRIVE_LIST = 368,
+  ID_REBOOT_LATER = 368,     // the completion page
   ID_PROGRESS_SLIDER = 369,
   ID_BACK = 370,
   ID_NEXT = 371,
+  ID_REBOOT_GROUP = 373,     // the completion page
   ID_LAYOUT_FIRST = 355,     // the page layout moves the controls 355..373
   ID_LAYOUT_LAST = 373,
   ID_WINDOW_ICON = 261,
@@ -52,6 +54,10 @@ void layout_page(HWND page);
 
 // The page contents of WM_INITDLG, after the common steps.
 void init_page_contents(HWND page);
+
+// The completion page: the outcome, and the restart only after a completed installation.
+void init_completion(HWND page);
+bool restart_offered();
 
 // Next, Back and Exit.
 void wizard_next(HWND page);

@@ -58,6 +58,7 @@ void install_finished(HWND page) {
     if (install_log_stream != nullptr) fclose(install_log_stream);
     install_log_stream = nullptr;
     remove_copied_files();
+    copied_files_removed_flag = 1;
     files_done = 0;
     WinPostMsg(current_page_window, WM_INSTALL_PROGRESS, MPVOID, MPVOID);
   }

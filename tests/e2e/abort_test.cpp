@@ -35,8 +35,10 @@ void run_aborted(DemoMachine& m, const char* removal_answer) {
                        "269 press 267\n"  // Cancel
                        "msgbox \"User aborted installation!\" ok\n"
                        "msgbox \"Do you wish to delete the files that were already copied?\" " +
-                       removal_answer + "\n" + finish_later);
-  ASSERT_EQ(r.exit_code, 0) << r.err;
+                       removal_answer +
+                       "\n"
+                       "341 press 371\n");  // no restart is offered
+  ASSERT_EQ(r.exit_code, 5) << r.err;
   EXPECT_EQ(m.dialogs(), (std::vector<int>{329, 330, 331, 336, 339, 340, 269, 341}));
   std::vector<std::string> boxes = m.boxes();
   ASSERT_EQ(boxes.size(), 3u) << r.err;
