@@ -218,7 +218,9 @@ TEST_F(Tool, RefusesInputsTheInstallerCouldNotUse) {
     run_result result = build("big.qvx");
     EXPECT_EQ(result.code, 2) << result.output;
     EXPECT_NE(result.output.find(c.expected), std::string::npos) << result.output;
+    // The installer is written while packing: a refusal midway leaves nothing behind.
     EXPECT_FALSE(fs::exists(setup()));
+    EXPECT_FALSE(fs::exists(setup() + ".part"));
     fs::remove_all(dir / "deep");
     fs::remove_all(dir / "case");
     fs::remove_all(dir / "odd");

@@ -336,10 +336,6 @@ int run_build(const std::string& stub_path, const std::string& out_path,
   if (stub.debug_info)
     io.err << "qvxpack: warning: the stub " << stub_path << " carries debug information; "
            << "strip it to make the installer smaller\n";
-  if (!check_output_path(out_path, error)) {
-    io.err << "qvxpack: " << error << "\n";
-    return exit_bad_input;
-  }
   manifest m;
   fs::path base = fs::path(manifest_path).parent_path();
   if (!parse_manifest(std::string(text.begin(), text.end()), base.empty() ? "." : base.string(), m,
@@ -347,7 +343,15 @@ int run_build(const std::string& stub_path, const std::string& out_path,
     io.err << "qvxpack: " << manifest_path << ": " << error << "\n";
     return exit_bad_input;
   }
-  std::vector<payload_package> packages;
+  // The installer is written as the packages are packed; only a complete and checked
+  // one replaces SETUP.
+  std::string header_text;
+  installer_writer setup;
+  if (!format_setup_header(header_fields(m), header_text, error) || !setup.open(out_path, error) ||
+      !setup.write_stub(stub_path, error) || !setup.write_header(header_text, error)) {
+    io.err << "qvxpack: " << error << "\n";
+    return exit_bad_input;
+  }
   for (std::size_t p = 0; p < m.packages.size(); ++p) {
     const manifest_package& package = m.packages[p];
     std::vector<archive_entry> entries;
@@ -378,9 +382,12 @@ int run_build(const std::string& stub_path, const std::string& out_path,
     out.file_count = int(entries.size());
     io.out << "package " << p << " (" << package.name << "): " << entries.size() << " entries, "
            << packing_text(original, out.archive.size()) << (package.solid ? ", solid" : "") << ", level " << package.level << "\n";
-    packages.push_back(std::move(out));
+    if (!setup.write_package(int(p), out, error)) {
+      io.err << "qvxpack: " << error << "\n";
+      return exit_bad_input;
+    }
   }
-  if (!write_installer(stub_path, header_fields(m), packages, out_path, error)) {
+  if (!setup.finish(int(m.packages.size()), true, error)) {
     io.err << "qvxpack: " << error << "\n";
     return exit_bad_input;
   }

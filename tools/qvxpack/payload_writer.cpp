@@ -17,16 +17,15 @@ namespace {
 
 std::string package_marker(int p) { return package_marker_prefix + std::to_string(p); }
 
+// What stands before a package's archive: its marker and "<file count>-<archive size>~".
+std::string package_intro(int p, const payload_package& package) {
+  return package_marker(p) + std::to_string(package.file_count) + "-" +
+         std::to_string(package.archive.size()) + "~";
+}
+
 void append(std::vector<unsigned char>& out, const std::string& text) {
   out.insert(out.end(), text.begin(), text.end());
 }
-
-// Offset of the first occurrence of `needle` in `image`, or npos.
-std::size_t first_occurrence(const std::vector<unsigned char>& image, const std::string& needle) {
-  auto found = std::search(image.begin(), image.end(), needle.begin(), needle.end());
-  return found == image.end() ? std::string::npos : std::size_t(found - image.begin());
-}
-
 
 }  // namespace
 
@@ -61,17 +60,15 @@ std::vector<unsigned char> build_payload(const std::string& header_text,
   append(out, header_marker);
   append(out, header_text);
   for (std::size_t p = 0; p < packages.size(); ++p) {
-    append(out, package_marker(int(p)));
-    append(out, std::to_string(packages[p].file_count) + "-" +
-                    std::to_string(packages[p].archive.size()) + "~");
+    append(out, package_intro(int(p), packages[p]));
     out.insert(out.end(), packages[p].archive.begin(), packages[p].archive.end());
   }
   return out;
 }
 
-bool check_installer_image(const std::vector<unsigned char>& image, std::size_t stub_size,
-                           int package_count, std::string& error) {
-  std::size_t header = first_occurrence(image, header_marker);
+bool check_installer_file(std::FILE* image, std::size_t stub_size, int package_count,
+                          std::string& error) {
+  std::size_t header = find_in_file(image, header_marker);
   if (header == std::string::npos) {
     error = "the image has no setup header marker";
     return false;
@@ -80,37 +77,49 @@ bool check_installer_image(const std::vector<unsigned char>& image, std::size_t 
     error = "the stub already contains the setup header marker (an installer with a payload?)";
     return false;
   }
+  std::fseek(image, 0, SEEK_END);
+  std::size_t image_size = std::size_t(std::ftell(image));
   // Walk the payload as laid out and compare each package marker's place with the
   // first occurrence of its text, which is where the installer will look.
-  std::size_t next = std::find(image.begin() + std::ptrdiff_t(header), image.end(), '~') -
-                     image.begin() + 1;
+  std::string header_text = read_file_at(image, header, max_header_text + 64);
+  std::size_t next = header + header_text.find('~') + 1;
   for (int p = 0; p < package_count; ++p) {
     std::string marker = package_marker(p);
-    std::size_t numbers = next + marker.size();
-    if (numbers > image.size() ||
-        !std::equal(marker.begin(), marker.end(), image.begin() + std::ptrdiff_t(next))) {
+    // "<marker><file count>-<archive size>~", then the archive.
+    std::string numbers = read_file_at(image, next, marker.size() + 24);
+    if (numbers.compare(0, marker.size(), marker) != 0) {
       error = "the marker of package " + std::to_string(p) + " is not where the payload needs it";
       return false;
     }
-    if (first_occurrence(image, marker) != next) {
+    if (find_in_file(image, marker) != next) {
       error = "the marker of package " + std::to_string(p) +
               " also occurs earlier in the file (in the stub, the header or an earlier archive)";
       return false;
     }
-    // "<file count>-<archive size>~", then the archive.
     std::size_t size = 0;
-    std::size_t at = numbers;
-    while (at < image.size() && image[at] != '-' && image[at] != '~') ++at;
-    while (++at < image.size() && image[at] >= '0' && image[at] <= '9') {
-      size = size * 10 + std::size_t(image[at] - '0');
+    std::size_t at = marker.size();
+    while (at < numbers.size() && numbers[at] != '-' && numbers[at] != '~') ++at;
+    while (++at < numbers.size() && numbers[at] >= '0' && numbers[at] <= '9') {
+      size = size * 10 + std::size_t(numbers[at] - '0');
     }
-    if (at >= image.size() || image[at] != '~' || image.size() - at - 1 < size) {
+    std::size_t archive = next + at + 1;
+    if (at >= numbers.size() || numbers[at] != '~' || image_size < archive || image_size - archive < size) {
       error = "package " + std::to_string(p) + " is cut short or its numbers are damaged";
       return false;
     }
-    next = at + 1 + size;
+    next = archive + size;
   }
   return true;
+}
+
+bool check_installer_image(const std::vector<unsigned char>& image, std::size_t stub_size,
+                           int package_count, std::string& error) {
+  file_handle file = memory_file(image);
+  if (!file) {
+    error = "cannot read the installer from memory";
+    return false;
+  }
+  return check_installer_file(file.get(), stub_size, package_count, error);
 }
 
 bool check_output_path(const std::string& out_path, std::string& error) {
@@ -129,40 +138,90 @@ bool check_output_path(const std::string& out_path, std::string& error) {
   return false;
 }
 
-bool write_installer(const std::string& stub_path, const std::vector<unsigned char>& payload,
-                     int package_count, const std::string& out_path, std::string& error,
-                     bool check) {
-  std::vector<unsigned char> image;
-  if (!read_whole_file(stub_path, image, error)) return false;
-  std::size_t stub_size = image.size();
-  image.insert(image.end(), payload.begin(), payload.end());
-  if (check && !check_installer_image(image, stub_size, package_count, error)) return false;
+installer_writer::~installer_writer() {
+  if (!file_) return;
+  std::fclose(file_);
+  ::unlink(temp_path_.c_str());
+}
 
-  namespace fs = std::filesystem;
-  std::string temp_path = out_path + ".part";
-  {
-    std::ofstream out(temp_path, std::ios::binary | std::ios::trunc);
-    if (!out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size())) ||
-        !out.flush()) {
-      error = "cannot write " + out_path + " (through " + temp_path + "): " + std::strerror(errno);
-      std::error_code ignored;
-      fs::remove(temp_path, ignored);
-      return false;
-    }
+bool installer_writer::fail(const std::string& what, std::string& error) {
+  error = "cannot write " + out_path_ + " (through " + temp_path_ + "): " + what;
+  return false;
+}
+
+bool installer_writer::open(const std::string& out_path, std::string& error) {
+  if (!check_output_path(out_path, error)) return false;
+  out_path_ = out_path;
+  temp_path_ = out_path + ".part";
+  file_ = std::fopen(temp_path_.c_str(), "w+b");
+  if (!file_) return fail(std::strerror(errno), error);
+  return true;
+}
+
+bool installer_writer::write(const void* data, std::size_t size, std::string& error) {
+  if (std::fwrite(data, 1, size, file_) != size) return fail(std::strerror(errno), error);
+  written_ += size;
+  return true;
+}
+
+bool installer_writer::write_stub(const std::string& stub_path, std::string& error) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> stub(std::fopen(stub_path.c_str(), "rb"), &std::fclose);
+  if (!stub) {
+    error = "cannot open " + stub_path + ": " + std::strerror(errno);
+    return false;
   }
+  std::vector<char> piece(64 * 1024);
+  for (std::size_t n; (n = std::fread(piece.data(), 1, piece.size(), stub.get())) > 0;)
+    if (!write(piece.data(), n, error)) return false;
+  if (std::ferror(stub.get())) {
+    error = "cannot read " + stub_path;
+    return false;
+  }
+  stub_size_ = written_;
+  return true;
+}
+
+bool installer_writer::write_header(const std::string& header_text, std::string& error) {
+  std::string text = header_marker + header_text;
+  return write(text.data(), text.size(), error);
+}
+
+bool installer_writer::write_package(int number, const payload_package& package, std::string& error) {
+  std::string intro = package_intro(number, package);
+  return write(intro.data(), intro.size(), error) &&
+         write(package.archive.data(), package.archive.size(), error);
+}
+
+bool installer_writer::finish(int package_count, bool check, std::string& error) {
+  if (std::fflush(file_) != 0) return fail(std::strerror(errno), error);
+  if (check && !check_installer_file(file_, stub_size_, package_count, error)) return false;
+  int closed = std::fclose(file_);
+  file_ = nullptr;
+  if (closed != 0) {
+    ::unlink(temp_path_.c_str());
+    return fail(std::strerror(errno), error);
+  }
+  namespace fs = std::filesystem;
   std::error_code ec;
-  fs::permissions(temp_path,
+  fs::permissions(temp_path_,
                   fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                       fs::perms::others_read | fs::perms::others_exec,
                   ec);
-  if (!ec) fs::rename(temp_path, out_path, ec);
+  if (!ec) fs::rename(temp_path_, out_path_, ec);
   if (ec) {
-    error = "cannot create " + out_path + ": " + ec.message();
-    std::error_code ignored;
-    fs::remove(temp_path, ignored);
+    error = "cannot create " + out_path_ + ": " + ec.message();
+    ::unlink(temp_path_.c_str());
     return false;
   }
   return true;
+}
+
+bool write_installer(const std::string& stub_path, const std::vector<unsigned char>& payload,
+                     int package_count, const std::string& out_path, std::string& error,
+                     bool check) {
+  installer_writer out;
+  return out.open(out_path, error) && out.write_stub(stub_path, error) &&
+         out.write(payload.data(), payload.size(), error) && out.finish(package_count, check, error);
 }
 
 bool write_installer(const std::string& stub_path, const std::vector<std::string>& fields,
@@ -180,8 +239,12 @@ bool write_installer(const std::string& stub_path, const std::vector<std::string
             std::to_string(packages.size()) + " packages are given";
     return false;
   }
-  return write_installer(stub_path, build_payload(text, packages), int(packages.size()),
-                         out_path, error);
+  installer_writer out;
+  if (!out.open(out_path, error) || !out.write_stub(stub_path, error) || !out.write_header(text, error))
+    return false;
+  for (std::size_t p = 0; p < packages.size(); ++p)
+    if (!out.write_package(int(p), packages[p], error)) return false;
+  return out.finish(int(packages.size()), true, error);
 }
 
 }  // namespace qvxpack

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,32 @@ bool check_installer_image(const std::vector<unsigned char>& image, std::size_t 
 // Whether an installer could be written to `out_path`: its directory exists and takes
 // new files, and the path is not a directory. Returns false with the cause.
 bool check_output_path(const std::string& out_path, std::string& error);
+
+// Writes an installer piece by piece into a temporary file beside its target (SETUP.part),
+// which replaces the target only when everything is written and checked; anything
+// else leaves no file behind. Each step returns false with a message naming the
+// target and the cause.
+class installer_writer {
+ public:
+  installer_writer() = default;
+  installer_writer(const installer_writer&) = delete;
+  installer_writer& operator=(const installer_writer&) = delete;
+  ~installer_writer();
+
+  bool open(const std::string& out_path, std::string& error);   // check_output_path first
+  bool write_stub(const std::string& stub_path, std::string& error);
+  bool write_header(const std::string& header_text, std::string& error);  // marker + text
+  bool write_package(int number, const payload_package& package, std::string& error);
+  bool write(const void* data, std::size_t size, std::string& error);
+  // With `check`, the written image is verified (as check_installer_image) first.
+  bool finish(int package_count, bool check, std::string& error);
+
+ private:
+  bool fail(const std::string& what, std::string& error);
+  std::string out_path_, temp_path_;
+  std::FILE* file_ = nullptr;
+  std::size_t written_ = 0, stub_size_ = 0;
+};
 
 // Writes `stub_path` followed by the payload to `out_path` (made executable). With
 // `check` set the image is verified first (check_installer_image); the output is
