@@ -1,5 +1,5 @@
-// Decoding speed: the installer's reader and decompressor against zlib's inflate on the
-// same files, side by side. The corpus is the compression benchmark's (files of this
+// Decoding speed: the installer's reader and decompressor against zlib's inflate (and
+// libdeflate's, when it is installed) on the same files, side by side. The corpus is the compression benchmark's (files of this
 // machine in sorted order: text, program binaries, already-compressed files, about 52 MB),
 // in three groups. Each file becomes one entry of a non-solid archive made by qvxpack at
 // its default level, and one zlib stream (level 9).
@@ -11,6 +11,9 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <zlib.h>
+#ifdef QVX_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -156,6 +159,23 @@ bool inflate_all(const Category& c, std::vector<unsigned char>& out) {
   return true;
 }
 
+#ifdef QVX_HAVE_LIBDEFLATE
+// The same streams through libdeflate, whole buffer to whole buffer (its only way).
+bool libdeflate_all(const Category& c, std::vector<unsigned char>& out) {
+  static libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+  for (const CorpusFile& f : c.files) {
+    out.resize(f.data.size());
+    size_t size = 0;
+    if (libdeflate_zlib_decompress(decompressor, f.deflated.data(), f.deflated.size(), out.data(), out.size(),
+                                   &size) != LIBDEFLATE_SUCCESS ||
+        size != f.data.size())
+      return false;
+    benchmark::DoNotOptimize(out.data());
+  }
+  return true;
+}
+#endif
+
 void BM_zlib_inflate(benchmark::State& state, const std::string& name) {
   Category& c = corpus()[name];
   std::vector<unsigned char> out;
@@ -183,6 +203,7 @@ void BM_side_by_side(benchmark::State& state, const std::string& name) {
   std::vector<unsigned char> out;
   double fastest_ace = 1e30;
   double fastest_zlib = 1e30;
+  double fastest_libdeflate = 1e30;
   int crc_errors = 0;
   for (auto _ : state) {
     double start = thread_seconds();
@@ -190,6 +211,10 @@ void BM_side_by_side(benchmark::State& state, const std::string& name) {
     double middle = thread_seconds();
     bool inflated = inflate_all(c, out);
     double end = thread_seconds();
+#ifdef QVX_HAVE_LIBDEFLATE
+    inflated = inflated && libdeflate_all(c, out);
+    fastest_libdeflate = std::min(fastest_libdeflate, thread_seconds() - end);
+#endif
     if (n != c.bytes || crc_errors || !inflated) {
       state.SkipWithError("decoded data differ");
       break;
@@ -201,6 +226,10 @@ void BM_side_by_side(benchmark::State& state, const std::string& name) {
   state.counters["ace_MBps"] = (double)c.bytes / fastest_ace / 1e6;
   state.counters["zlib_MBps"] = (double)c.bytes / fastest_zlib / 1e6;
   state.counters["ace_vs_zlib"] = fastest_zlib / fastest_ace;
+  if (fastest_libdeflate < 1e30) {
+    state.counters["libdeflate_MBps"] = (double)c.bytes / fastest_libdeflate / 1e6;
+    state.counters["ace_vs_libdeflate"] = fastest_libdeflate / fastest_ace;
+  }
 }
 
 int peak_memory(const char* path) {
