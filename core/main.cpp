@@ -5,6 +5,7 @@
 #include "core/startup.h"
 #include "core/stub_mark.h"
 #include "core/state.h"
+#include "wizard/unattended.h"
 #include "wizard/wizard.h"
 #include "platform/os2.h"
 #include "platform/crt.h"
@@ -41,6 +42,7 @@ void check_boot_drive_space() {
 int main(int argc, char** argv) {
   HAB anchor_block = WinInitialize(0);
   HMQ message_queue = WinCreateMsgQueue(anchor_block, 0);
+  int unattended = take_response_file_option(argc, argv);
 
   own_executable_stream = fopen(argv[0], "rb");
   if (!own_executable_stream) {
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
   set_install_drive_root(default_install_drive_root);
   query_boot_drive();
   check_boot_drive_space();
+  if (unattended) return run_unattended(anchor_block);
 
   // Each page moves the current page index and ends with 0 (show the page the index
   // names now) or 1 (end the wizard); DID_ERROR means a page could not be created.

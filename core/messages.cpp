@@ -7,6 +7,15 @@
 // Both boxes format into a buffer on the caller's stack (they are called from the worker
 // threads too); vsnprintf cuts a longer text at the buffer's end.
 
+BoxReport box_report = nullptr;
+
+ULONG show_box(const char* text, ULONG style) {
+  if (box_report == nullptr) return WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, setup_title, 0, style);
+  bool question = (style & MB_YESNO) == MB_YESNO;
+  box_report(text, question ? "Yes" : "OK");
+  return question ? MBID_YES : MBID_OK;
+}
+
 int message_box(const char* format, ...) {
   char text[4096];
   va_list args;
@@ -19,8 +28,7 @@ int message_box(const char* format, ...) {
   } else if (length >= int(sizeof text)) {
     length = int(sizeof text) - 1;
   }
-  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, setup_title, 0,
-                MB_OK | MB_INFORMATION | MB_MOVEABLE);
+  show_box(text, MB_OK | MB_INFORMATION | MB_MOVEABLE);
   return length;
 }
 
@@ -34,6 +42,5 @@ void install_error_box(const char* format, ...) {
   // loop and the wizard see it at once.
   installation_state = INSTALL_ABORTED;
   failure_kind = FAILURE_ERROR_REPORTED;
-  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, setup_title, 0,
-                MB_OK | MB_ERROR | MB_SYSTEMMODAL | MB_MOVEABLE);
+  show_box(text, MB_OK | MB_ERROR | MB_SYSTEMMODAL | MB_MOVEABLE);
 }

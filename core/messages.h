@@ -2,6 +2,8 @@
 // and use the setup title as caption.
 #pragma once
 
+#include "platform/os2.h"
+
 // A notice: OK button, information icon, movable, application modal (formatted into
 // 4096 bytes). Returns the length of the formatted text.
 int message_box(const char* format, ...);
@@ -10,3 +12,13 @@ int message_box(const char* format, ...);
 // kind 1) before showing an error box (OK, error icon, system modal, movable; formatted
 // into 1024 bytes).
 void install_error_box(const char* format, ...);
+
+// A box the installer shows and waits for (caption the setup title, parent and owner
+// the desktop); returns the button pressed.
+ULONG show_box(const char* text, ULONG style);
+
+// The response-file mode shows no box. While a report is set, every box's text goes to
+// it instead, with the answer the run takes: OK, or Yes to a question (Yes to deleting
+// the files an aborted installation copied).
+typedef void (*BoxReport)(const char* text, const char* answer);
+extern BoxReport box_report;

@@ -13,6 +13,7 @@
 enum { NAME_COPY_SIZE = 1024 };
 
 int newer_file_all_flag = 0;
+int overwrite_rule = OVERWRITE_RULE_ASK;
 static char prompt_text[1024];
 
 static bool is_absolute(const char* name) { return strlen(name) > 1 && name[1] == ':'; }
@@ -135,6 +136,12 @@ int create_output_file(const char* name, int attributes) {
     return -1;  // a directory entry has no data
   }
 
+  if (existed && overwrite_rule == OVERWRITE_RULE_NEVER) {
+    char kept[NAME_COPY_SIZE + 64];
+    snprintf(kept, sizeof kept, "File \"%s\" exists and is kept.", name);
+    if (box_report != nullptr) box_report(kept, "Keep");
+    return -1;
+  }
   if (existed) {
     FILESTATUS3 status;
     memset(&status, 0, sizeof status);
@@ -184,6 +191,11 @@ int ask_overwrite(const char* format, ...) {
   va_start(args, format);
   vsnprintf(prompt_text, sizeof prompt_text, format, args);
   va_end(args);
+  if (overwrite_rule == OVERWRITE_RULE_KEEP_NEWER || overwrite_rule == OVERWRITE_RULE_ALWAYS) {
+    bool replace = overwrite_rule == OVERWRITE_RULE_ALWAYS;
+    if (box_report != nullptr) box_report(prompt_text, replace ? "All" : "No");
+    return replace ? OVERWRITE_ALL : OVERWRITE_NO;
+  }
   return (int)WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, overwrite_dlg_proc, NULLHANDLE, DLG_OVERWRITE, nullptr);
 }
 

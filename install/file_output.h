@@ -17,6 +17,11 @@ enum {
 };
 enum { OVERWRITE_YES = 0, OVERWRITE_ALL = 1, OVERWRITE_NO = 2, OVERWRITE_CANCEL = 3 };
 
+// The response-file mode's overwrite rule: ask (the prompt), or a preset answer to the
+// newer-file prompt without showing it, or keep every file that already exists.
+enum { OVERWRITE_RULE_ASK = 0, OVERWRITE_RULE_KEEP_NEWER = 1, OVERWRITE_RULE_ALWAYS = 2, OVERWRITE_RULE_NEVER = 3 };
+extern int overwrite_rule;
+
 // Set by the first All answer to a newer-file prompt; never reset during the run.
 extern int newer_file_all_flag;
 

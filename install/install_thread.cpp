@@ -77,11 +77,9 @@ void install_thread(void*) {
   extract_selected_packages();
 
   if (failure_kind == FAILURE_ERROR_REPORTED)
-    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Error unpacking files, Installer may be corrupt!", setup_title, 0,
-                  MB_OK | MB_ERROR | MB_SYSTEMMODAL | MB_MOVEABLE);
+    show_box("Error unpacking files, Installer may be corrupt!", MB_OK | MB_ERROR | MB_SYSTEMMODAL | MB_MOVEABLE);
   else if (installation_state == INSTALL_ABORTED)
-    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "User aborted installation!", setup_title, 0,
-                  MB_OK | MB_ERROR | MB_SYSTEMMODAL | MB_MOVEABLE);
+    show_box("User aborted installation!", MB_OK | MB_ERROR | MB_SYSTEMMODAL | MB_MOVEABLE);
   if (installation_state != INSTALL_ABORTED) installation_state = INSTALL_COMPLETED;
 
   create_expanded_dir("%BOOTDRIVE%:\\OS2\\DRIVERS\\VORTANE\\CONFIG\\MODES");

@@ -2,7 +2,6 @@
 // templates show it; after a failed or aborted one it says that the installation did
 // not complete and whether the copied files were removed, and offers no restart.
 #include "core/state.h"
-#include "install/install_log.h"
 #include "wizard/pages.h"
 #include "platform/crt.h"
 
@@ -33,11 +32,9 @@ void init_completion(HWND page) {
   WinEnableControl(page, ID_BACK, FALSE);
   WinEnableControl(page, ID_NEXT, TRUE);
   if (installation_state == INSTALL_ABORTED) show_not_completed(page);
-  if (!install_log_closed_flag && install_log_stream != nullptr) {
-    install_log_printf("<End>\r\n");
-    fclose(install_log_stream);
-    install_log_stream = nullptr;
-  }
+  // After a completed installation the restart it needs is the preselected answer.
+  if (installation_state == INSTALL_COMPLETED) WinCheckButton(page, ID_CHOICE1, 1);
+  finish_install_log();
 }
 
 bool restart_offered() { return installation_state != INSTALL_ABORTED; }

@@ -12,6 +12,28 @@
 
 char browse_path[BROWSE_PATH_SIZE] = "C:\\";
 int drive_number_table[MAX_LISTED_DRIVES];
+char typed_destination[BROWSE_PATH_SIZE] = "";
+
+namespace {
+
+// The browse path's parent directory ("C:\OS2\MDOS" gives C:\OS2, "C:\OS2" gives C:\).
+void browse_up() {
+  for (size_t i = strlen(browse_path); i-- > 1;) {
+    if (browse_path[i] == '\\') {
+      browse_path[i] = '\0';
+      break;
+    }
+  }
+  if (strlen(browse_path) == 2 && browse_path[1] == ':') strcat(browse_path, "\\");
+}
+
+bool browse_path_is_directory() {
+  FILESTATUS3 status;
+  return DosQueryPathInfo(browse_path, FIL_STANDARD, &status, sizeof status) == NO_ERROR &&
+         (status.attrFile & FILE_DIRECTORY) != 0;
+}
+
+}  // namespace
 
 void destination_page_init(HWND page) {
   HWND drives = WinWindowFromID(page, ID_DRIVE_LIST);
@@ -38,7 +60,11 @@ void destination_page_init(HWND page) {
   fill_directory_container(container);
   HWND entry = WinWindowFromID(page, ID_DESTINATION);
   WinSendMsg(entry, EM_SETTEXTLIMIT, MPFROMSHORT(BROWSE_PATH_SIZE), MPVOID);
-  WinSetWindowText(entry, find_previous_install_dir());
+  WinSetWindowText(entry, typed_destination[0] != '\0' ? typed_destination : find_previous_install_dir());
+}
+
+void remember_typed_destination(HWND page) {
+  WinQueryWindowText(WinWindowFromID(page, ID_DESTINATION), sizeof typed_destination, typed_destination);
 }
 
 void destination_drive_change(HWND page) {
@@ -46,6 +72,9 @@ void destination_drive_change(HWND page) {
       WinSendDlgItemMsg(page, ID_DRIVE_LIST, LM_QUERYSELECTION, MPFROMLONG(LIT_FIRST), MPVOID)));
   if (item < 0 || item >= MAX_LISTED_DRIVES) return;
   browse_path[0] = static_cast<char>('A' + drive_number_table[item] - 1);
+  // The same directory may not exist on the new drive: the nearest parent that does
+  // (at worst the root) keeps ".." and every directory of the drive within reach.
+  while (strlen(browse_path) > 3 && !browse_path_is_directory()) browse_up();
   fill_directory_container(WinWindowFromID(page, ID_DIRECTORY_LIST));
   WinSetDlgItemText(page, ID_DESTINATION, browse_path);
 }
@@ -61,13 +90,7 @@ void destination_activate(HWND page, PNOTIFYRECORDENTER activation) {
     if (!separator) strcat(browse_path, "\\");
     strcat(browse_path, name);
   } else {
-    for (size_t i = length; i-- > 1;) {
-      if (browse_path[i] == '\\') {
-        browse_path[i] = '\0';
-        break;
-      }
-    }
-    if (strlen(browse_path) == 2 && browse_path[1] == ':') strcat(browse_path, "\\");
+    browse_up();
   }
   fill_directory_container(WinWindowFromID(page, ID_DIRECTORY_LIST));
   WinSetDlgItemText(page, ID_DESTINATION, browse_path);

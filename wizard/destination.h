@@ -11,6 +11,9 @@ enum { BROWSE_PATH_SIZE = 400, MAX_LISTED_DRIVES = 24, MIN_DRIVE_FREE_MB = 15 };
 extern char browse_path[BROWSE_PATH_SIZE];
 // The drive number (1 = A) of each item of the drive list, in list order.
 extern int drive_number_table[MAX_LISTED_DRIVES];
+// The destination as the user last left it on the page (Next or Back); empty until
+// then. A later visit shows it again instead of the previous installation's directory.
+extern char typed_destination[BROWSE_PATH_SIZE];
 
 // A record of the directory container: the standard record and the installer's own
 // two fields.
@@ -27,3 +30,6 @@ void fill_directory_container(HWND container);
 void destination_page_init(HWND page);
 void destination_drive_change(HWND page);
 void destination_activate(HWND page, PNOTIFYRECORDENTER activation);
+
+// Keeps the entry field's text as the typed destination (on leaving the page).
+void remember_typed_destination(HWND page);

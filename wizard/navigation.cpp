@@ -3,6 +3,8 @@
 
 #include "core/messages.h"
 #include "core/state.h"
+#include "wizard/destination.h"
+#include "wizard/destination_check.h"
 #include "wizard/pages.h"
 #include "wizard/probes.h"
 #include "platform/crt.h"
@@ -16,15 +18,28 @@ void go_to(HWND page, int index) {
 
 bool checked(HWND page, ULONG id) { return WinQueryButtonCheckstate(page, id) != 0; }
 
-// The destination entry field's text becomes the user path, without one trailing
-// backslash ("D:\APPS\" gives D:\APPS, "D:\" gives D:).
-void take_destination(HWND page) {
-  WinQueryWindowText(WinWindowFromID(page, ID_DESTINATION), sizeof user_path, user_path);
-  size_t length = strlen(user_path);
-  if (length > 0 && user_path[length - 1] == '\\') user_path[length - 1] = '\0';
+// A destination the installation can use, or the reason why not, shown to the user.
+bool destination_accepted(const char* path) {
+  char problem[1024];
+  if (check_destination(path, problem, sizeof problem) == DESTINATION_OK) return true;
+  message_box("%s", problem);
+  return false;
+}
+
+// The destination entry field's text, once checked, becomes the user path.
+bool take_destination(HWND page) {
+  remember_typed_destination(page);
+  if (!destination_accepted(typed_destination)) return false;
+  destination_to_user_path(typed_destination, user_path, sizeof user_path);
+  return true;
 }
 
 }  // namespace
+
+void express_destination(char* path) {
+  strcpy(path, "C:\\QVX");
+  path[0] = boot_drive_letter[0];
+}
 
 void wizard_next(HWND page) {
   switch (current_page_index) {
@@ -41,13 +56,15 @@ void wizard_next(HWND page) {
     case PAGE_INSTALLATION_TYPE:
       express_installation_flag = checked(page, ID_CHOICE1);
       if (express_installation_flag) {
-        strcpy(user_path, "C:\\QVX");
-        user_path[0] = boot_drive_letter[0];
+        char express_path[EXPRESS_PATH_SIZE];
+        express_destination(express_path);
+        if (!destination_accepted(express_path)) break;
+        strcpy(user_path, express_path);
       }
       go_to(page, express_installation_flag ? PAGE_CONFIRMATION : PAGE_DESTINATION);
       break;
     case PAGE_DESTINATION:
-      take_destination(page);
+      if (!take_destination(page)) break;
       if (driver_module_loaded()) {
         activate_driver_flag = 1;
         go_to(page, PAGE_CONFIRMATION);
@@ -73,6 +90,7 @@ void wizard_back(HWND page) {
   int index = current_page_index - 1;
   if (current_page_index == PAGE_CONFIRMATION && express_installation_flag) index = PAGE_INSTALLATION_TYPE;
   if (current_page_index == PAGE_INSTALLATION_TYPE) index = PAGE_LICENCE;
+  if (current_page_index == PAGE_DESTINATION) remember_typed_destination(page);
   go_to(page, index);
 }
 

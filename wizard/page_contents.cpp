@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "core/variables.h"
 #include "hw/pci.h"
+#include "install/install_log.h"
 #include "install/install_thread.h"
 #include "wizard/destination.h"
 #include "wizard/mle_import.h"
@@ -38,18 +39,11 @@ void init_welcome(HWND page) {
   char* title = expand_variables("Welcome to Lumetra Quorvix %WEB_VER%");
   WinSetDlgItemText(page, ID_TITLE, title);
   free(title);
-  package_selection[1] = 1;
+  select_product_packages();
   enable(page, ID_BACK, TRUE);
   enable(page, ID_NEXT, TRUE);
   enable(page, ID_EXIT, TRUE);
-
-  extract_wizard_file("driver.tab");
-  char program[] = "install", table[] = "driver.tab";
-  char* arguments[] = {program, table, nullptr};
-  pci_detection_result = pci_detect_display(2, arguments);
-  if (pci_detection_result == -3) message_box("%s", no_pci_display_text);
-  else if (pci_detection_result == -2 || pci_detection_result == -1) message_box("%s", unsupported_display_text);
-  remove("driver.tab");
+  detect_display();
 }
 
 void init_licence(HWND page) {
@@ -68,10 +62,32 @@ void init_licence(HWND page) {
 void init_progress(HWND page) {
   enable(page, ID_BACK, FALSE);
   enable(page, ID_NEXT, FALSE);
-  _beginthread(install_thread, nullptr, worker_stack_size, nullptr);
+  start_installation();
 }
 
 }  // namespace
+
+void select_product_packages() { package_selection[1] = 1; }
+
+void detect_display() {
+  extract_wizard_file("driver.tab");
+  char program[] = "install", table[] = "driver.tab";
+  char* arguments[] = {program, table, nullptr};
+  pci_detection_result = pci_detect_display(2, arguments);
+  if (pci_detection_result == -3) message_box("%s", no_pci_display_text);
+  else if (pci_detection_result == -2 || pci_detection_result == -1) message_box("%s", unsupported_display_text);
+  remove("driver.tab");
+}
+
+void start_installation() { _beginthread(install_thread, nullptr, worker_stack_size, nullptr); }
+
+void finish_install_log() {
+  if (!install_log_closed_flag && install_log_stream != nullptr) {
+    install_log_printf("<End>\r\n");
+    fclose(install_log_stream);
+    install_log_stream = nullptr;
+  }
+}
 
 void init_page_contents(HWND page) {
   switch (current_page_index) {

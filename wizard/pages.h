@@ -59,6 +59,19 @@ void init_page_contents(HWND page);
 void init_completion(HWND page);
 bool restart_offered();
 
+// The work of the welcome page that every installation needs: the product package
+// selected, and the display detection with its notice.
+void select_product_packages();
+void detect_display();
+// Starts the installation thread; it reports to the current page window.
+void start_installation();
+// Ends the install log's section with "<End>" unless the removal already closed it.
+void finish_install_log();
+
+// The directory of an express installation: "C:\QVX" on the boot drive.
+enum { EXPRESS_PATH_SIZE = 8 };
+void express_destination(char* path);
+
 // Next, Back and Exit.
 void wizard_next(HWND page);
 void wizard_back(HWND page);

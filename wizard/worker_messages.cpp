@@ -1,6 +1,7 @@
 // The messages of the installation thread and the text viewer thread, and the welcome
 // page's button that starts the viewer.
 #include "ace/extract.h"
+#include "core/messages.h"
 #include "core/state.h"
 #include "install/config_sys.h"
 #include "install/install_log.h"
@@ -52,8 +53,8 @@ void install_finished(HWND page) {
   if (installation_state == INSTALL_COMPLETED) {
     create_wps_objects();
     edit_config_sys();
-  } else if (WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Do you wish to delete the files that were already copied?",
-                           setup_title, 0, removal_question_style) == MBID_YES) {
+  } else if (show_box("Do you wish to delete the files that were already copied?", removal_question_style) ==
+             MBID_YES) {
     install_log_printf("<Removed>\r\n<End>\r\n");
     if (install_log_stream != nullptr) fclose(install_log_stream);
     install_log_stream = nullptr;

@@ -139,14 +139,15 @@ struct run_result {
   std::vector<std::string> dialogs() const { return transcript("[Dialog] "); }
 };
 
-// Runs `program` with no arguments in `work_dir` (the current directory), with
+// Runs `program` with the arguments `args` in `work_dir` (the current directory), with
 // OS2_MACHINE=<machine_dir>, OS2_PM=headless and the `extra` variables (for instance
 // OS2_PM_SCRIPT, or PATH); other OS2_ variables of the test's environment are not passed
 // on. `argv0` is the program's argv[0] (default: the program's path).
 inline run_result run_installer(const fs::path& program, const fs::path& machine_dir,
                                 const fs::path& work_dir,
                                 const std::map<std::string, std::string>& extra = {},
-                                const std::string& argv0 = "") {
+                                const std::string& argv0 = "",
+                                std::vector<std::string> args = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
@@ -173,8 +174,10 @@ inline run_result run_installer(const fs::path& program, const fs::path& machine
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    char* argv[] = {argv0_text.data(), nullptr};
-    execve(program_text.c_str(), argv, envp.data());
+    std::vector<char*> argv = {argv0_text.data()};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execve(program_text.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   run_result result;
@@ -202,8 +205,8 @@ struct installer_sandbox {
     fs::create_directories(work);
   }
   run_result run(const fs::path& program, const std::map<std::string, std::string>& extra = {},
-                 const std::string& argv0 = "") {
-    return run_installer(program, machine, work, extra, argv0);
+                 const std::string& argv0 = "", const std::vector<std::string>& args = {}) {
+    return run_installer(program, machine, work, extra, argv0, args);
   }
   // Writes a headless user script; pass the result as the `extra` environment of run().
   std::map<std::string, std::string> script(const std::string& lines) const {

@@ -60,6 +60,12 @@ class DemoMachine {
     return result_;
   }
 
+  // Runs the demo installer with command-line arguments and no user script.
+  run_result run_with(const std::vector<std::string>& args) {
+    result_ = box_.run(demo_installer(), {}, "", args);
+    return result_;
+  }
+
   // A file of a drive, by its path below the drive's root with '/' separators.
   fs::path host(char drive, const std::string& path) const { return box_.drive(drive) / path; }
   bool exists(char drive, const std::string& path) const { return fs::exists(host(drive, path)); }

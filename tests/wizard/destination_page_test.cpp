@@ -92,10 +92,11 @@ TEST_F(DestinationPage, BrowsingDownUpAndAcrossDrives) {
   EXPECT_EQ(seen[5], std::make_pair(std::string("D:\\"), Records{"OS2"}));
 }
 
-TEST_F(DestinationPage, AMissingDirectoryListsNothing) {
+TEST_F(DestinationPage, ADriveWithoutTheDirectoryFallsBackToItsRoot) {
   make_machine("C =\nD =\n", "C = 500\nD = 500\n", 'C');
   fs::create_directories(host('C', "Deep/Er"));
-  std::vector<std::string> records{"x"};
+  fs::create_directories(host('D', "Apps"));
+  std::vector<std::string> records;
   show_page(PAGE_DESTINATION, [&, step = 0](HWND top) mutable {
     switch (step++) {
       case 0: return pm::user::activate(top, ID_DIRECTORY_LIST, "Deep").empty();
@@ -104,14 +105,15 @@ TEST_F(DestinationPage, AMissingDirectoryListsNothing) {
       default: return false;
     }
   });
-  EXPECT_EQ(browse_path, std::string("D:\\Deep"));
-  EXPECT_TRUE(records.empty());
+  // D:\Deep does not exist: the listing is of D:\, so every directory there is in reach.
+  EXPECT_EQ(browse_path, std::string("D:\\"));
+  EXPECT_EQ(records, std::vector<std::string>{"Apps"});
 }
 
 TEST_F(DestinationPage, NextTakesTheTypedPathWithoutOneTrailingBackslash) {
-  make_machine("C =\n", "C = 500\n", 'C');
+  make_machine("C =\nD =\n", "C = 500\nD = 500\n", 'C');
   struct { const char* typed; const char* user_path; } cases[] = {
-      {"D:\\APPS\\", "D:\\APPS"}, {"D:\\", "D:"}, {"", ""}, {"E:\\A\\\\", "E:\\A\\"}};
+      {"D:\\APPS\\", "D:\\APPS"}, {"D:\\", "D:"}, {"c:\\qvx", "c:\\qvx"}};
   for (const auto& c : cases) {
     ULONG result = show_page(PAGE_DESTINATION, [&, step = 0](HWND top) mutable {
       if (step++ == 0) return pm::user::type(top, ID_DESTINATION, c.typed).empty();
