@@ -2,8 +2,8 @@
 # Runs the demo installer (Lumetra Quorvix 7.0) on a fresh emulated OS/2 machine.
 #
 #   bash demo/run-demo.sh BUILD_DIR                 in this terminal (OS2_PM=tty)
-#   bash demo/run-demo.sh BUILD_DIR --unattended    headless, an express installation
-#                                                   driven by a user script
+#   bash demo/run-demo.sh BUILD_DIR --unattended    an unattended express installation
+#                                                   from a response file (SETUP /R:FILE)
 #
 # The machine is BUILD_DIR/demo-machine, made anew on every run. Its PCI bus is the
 # host's own (sysfs), so the welcome page checks the display adapter of this computer;
@@ -68,25 +68,16 @@ printf '%s\r\n' \
 
 status=0
 if [ "$unattended" = yes ]; then
-  # Express installation: every page forward, the licence accepted, reboot now.
-  # Message boxes the script does not answer (the display warning) get OK.
-  script=$machine/express.script
-  cat > "$script" <<'SCRIPT'
-# notice, welcome, licence (accept), installation type (express), confirmation
-329 press 371
-330 press 371
-331 check 361
-331 press 371
-336 check 362
-336 press 371
-339 press 371
-# completion: "Reboot now (recommended)", Finish
-341 check 362
-341 press 371
-SCRIPT
-  OS2_MACHINE=$machine OS2_PM=headless OS2_PM_SCRIPT=$script "$installer" \
-    2> "$machine/transcript.txt" || status=$?
-  cat "$machine/transcript.txt"
+  # The response file lies on the machine, as the installer reads it as OS/2 sees it.
+  cat > "$machine/C/QVX.RSP" <<'RESPONSE'
+# Lumetra Quorvix, unattended: express installation, driver activated, restart
+AcceptLicense = yes
+InstallType   = express
+Overwrite     = newer
+Restart       = yes
+Log           = C:\QVXSETUP.LOG
+RESPONSE
+  OS2_MACHINE=$machine OS2_PM=headless "$installer" '/R:C:\QVX.RSP' || status=$?
 else
   OS2_MACHINE=$machine OS2_PM=tty "$installer" || status=$?
 fi
@@ -104,6 +95,7 @@ if [ -f "$machine/restart-requested" ]; then
   echo "  restart request    $machine/restart-requested"
 fi
 if [ "$unattended" = yes ]; then
-  echo "  transcript         $machine/transcript.txt"
+  echo "  response file      $machine/C/QVX.RSP"
+  echo "  response log       $machine/C/QVXSETUP.LOG"
 fi
 exit "$status"
