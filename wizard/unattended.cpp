@@ -35,9 +35,12 @@ void report(const char* format, ...) {
   for (char* c = text; *c; c++)
     if (*c == '\r' || *c == '\n' || *c == '\t') *c = ' ';
   fprintf(stderr, "%s\n", text);
-  if (response_log != nullptr) {
-    fprintf(response_log, "%s\r\n", text);
-    fflush(response_log);
+  if (response_log == nullptr) return;
+  if (fprintf(response_log, "%s\r\n", text) < 0 || fflush(response_log) != 0) {
+    // The report itself must not fail the installation; say once where it stops.
+    fclose(response_log);
+    response_log = nullptr;
+    fprintf(stderr, "Setup: the response log cannot be written any more (disk full?); the report goes on here only.\n");
   }
 }
 

@@ -60,9 +60,10 @@ class DemoMachine {
     return result_;
   }
 
-  // Runs the demo installer with command-line arguments and no user script.
-  run_result run_with(const std::vector<std::string>& args) {
-    result_ = box_.run(demo_installer(), {}, "", args);
+  // Runs the demo installer with command-line arguments and no user script, and the
+  // `extra` environment (OS2_FAULT_WRITE, for one).
+  run_result run_with(const std::vector<std::string>& args, const std::map<std::string, std::string>& extra = {}) {
+    result_ = box_.run(demo_installer(), extra, "", args);
     return result_;
   }
 

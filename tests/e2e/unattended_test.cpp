@@ -223,6 +223,29 @@ TEST(Unattended, AFailedInstallationEndsWithStatus5AndTakesItsFilesAway) {
   EXPECT_FALSE(m.restart_requested());
 }
 
+TEST(Unattended, AFullDiskWhileUnpackingEndsWithStatus5AndTakesTheFilesAway) {
+  for (const char* failing_write : {"40", "90"}) {
+    SCOPED_TRACE(failing_write);
+    DemoMachine m;
+    write_text(m.host('C', "QVX.RSP"), express_response);
+    run_result r = m.run_with({"/R:C:\\QVX.RSP"}, {{"OS2_FAULT_WRITE", failing_write}});
+    EXPECT_EQ(r.exit_code, 5) << r.err;
+    EXPECT_TRUE(r.message_boxes().empty()) << r.err;
+    EXPECT_TRUE(contains(r.err, "Result: the installation failed")) << r.err;
+    EXPECT_TRUE(contains(m.install_log(), "<Removed>\r\n<End>\r\n"));
+    for (const auto& entry : fs::recursive_directory_iterator(m.machine_dir() / "C")) {
+      std::string path = fs::relative(entry.path(), m.machine_dir()).generic_string();
+      if (entry.is_regular_file()) {
+        EXPECT_TRUE(path == "C/CONFIG.SYS" || path == "C/CONFIG.QVX" || path == "C/QVX.RSP" ||
+                    path == "C/OS2/INSTALL/KPINST.LOG")
+            << path << " left behind";
+      }
+    }
+    EXPECT_EQ(m.config_sys(), initial_config_sys);
+    EXPECT_FALSE(m.restart_requested());
+  }
+}
+
 TEST(Unattended, TooLittleRoomOnTheDestinationDriveInstallsNothing) {
   DemoMachine m;
   write_text(m.machine_dir() / "machine.ini", read_text(m.machine_dir() / "machine.ini") + "[free_space_mb]\nD = 0\n");
