@@ -32,15 +32,30 @@ int message_box(const char* format, ...) {
   return length;
 }
 
-void install_error_box(const char* format, ...) {
+namespace {
+
+// Marks the installation failed before the box waits for the user, so the extraction
+// loop and the wizard see it at once.
+void show_install_error(int kind, const char* format, va_list args) {
   char text[1024];
+  if (vsnprintf(text, sizeof text, format, args) < 0) text[0] = '\0';
+  installation_state = INSTALL_ABORTED;
+  failure_kind = kind;
+  show_box(text, MB_OK | MB_ERROR | MB_SYSTEMMODAL | MB_MOVEABLE);
+}
+
+}  // namespace
+
+void install_error_box(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  if (vsnprintf(text, sizeof text, format, args) < 0) text[0] = '\0';
+  show_install_error(FAILURE_ERROR_REPORTED, format, args);
   va_end(args);
-  // Mark the installation failed before the box waits for the user, so the extraction
-  // loop and the wizard see it at once.
-  installation_state = INSTALL_ABORTED;
-  failure_kind = FAILURE_ERROR_REPORTED;
-  show_box(text, MB_OK | MB_ERROR | MB_SYSTEMMODAL | MB_MOVEABLE);
+}
+
+void write_error_box(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  show_install_error(FAILURE_WRITE_FAILED, format, args);
+  va_end(args);
 }

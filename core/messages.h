@@ -13,6 +13,11 @@ int message_box(const char* format, ...);
 // into 1024 bytes).
 void install_error_box(const char* format, ...);
 
+// A change the installation cannot make (a full disk, a file that cannot be written):
+// the same box, failure kind 3. The text names the file and the cause, so nothing is
+// added about a damaged installer.
+void write_error_box(const char* format, ...);
+
 // A box the installer shows and waits for (caption the setup title, parent and owner
 // the desktop); returns the button pressed.
 ULONG show_box(const char* text, ULONG style);

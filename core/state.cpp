@@ -44,6 +44,7 @@ int failure_kind = FAILURE_NONE;
 int single_file_extraction_flag = 0;
 FILE* install_log_stream = nullptr;
 int install_log_closed_flag = 0;
+int install_log_failed_flag = 0;
 int copied_files_removed_flag = 0;
 
 int extraction_error_code = 0;

@@ -13,7 +13,7 @@ enum { MAX_PACKAGES = 18 };
 // Installation state values.
 enum { INSTALL_NOT_STARTED = 0, INSTALL_RUNNING = 1, INSTALL_ABORTED = 2, INSTALL_COMPLETED = 3 };
 // Failure kind values.
-enum { FAILURE_NONE = 0, FAILURE_ERROR_REPORTED = 1, FAILURE_USER_CANCELLED = 2 };
+enum { FAILURE_NONE = 0, FAILURE_ERROR_REPORTED = 1, FAILURE_USER_CANCELLED = 2, FAILURE_WRITE_FAILED = 3 };
 
 // Own file and fixed paths. Start-up replaces the first character of each path with
 // the boot drive letter.
@@ -68,6 +68,8 @@ extern int failure_kind;
 extern int single_file_extraction_flag;
 extern FILE* install_log_stream;
 extern int install_log_closed_flag;
+// 1 once a record could not be written: the log takes no further records this run.
+extern int install_log_failed_flag;
 // 1 once the files of a failed or aborted run were removed at the user's request.
 extern int copied_files_removed_flag;
 

@@ -7,6 +7,7 @@
 #include "core/payload.h"
 #include "core/state.h"
 #include "core/variables.h"
+#include "install/config_change.h"
 #include "install/install_log.h"
 #include "install/install_thread.h"
 #include "install/log_section.h"
@@ -76,9 +77,11 @@ void install_thread(void*) {
   make_install_drive_root_current();
   extract_selected_packages();
 
+  // A write failure has told its file and cause already; only other errors point at
+  // the installer itself.
   if (failure_kind == FAILURE_ERROR_REPORTED)
     show_box("Error unpacking files, Installer may be corrupt!", MB_OK | MB_ERROR | MB_SYSTEMMODAL | MB_MOVEABLE);
-  else if (installation_state == INSTALL_ABORTED)
+  else if (installation_state == INSTALL_ABORTED && failure_kind != FAILURE_WRITE_FAILED)
     show_box("User aborted installation!", MB_OK | MB_ERROR | MB_SYSTEMMODAL | MB_MOVEABLE);
   if (installation_state != INSTALL_ABORTED) installation_state = INSTALL_COMPLETED;
 
@@ -90,7 +93,7 @@ void install_thread(void*) {
   DosSetCurrentDir(disk_dir);
   free(disk_dir);
 
-  DosCopy(config_sys_path, config_sys_backup_path, DCPY_EXISTING);
+  keep_first_config_backup();
 
   if (activate_driver_flag && installation_state == INSTALL_COMPLETED) {
     char* parameters = expand_variables("/c %USERPATH%\\disk\\setup.cmd qvx ");

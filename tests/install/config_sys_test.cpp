@@ -1,5 +1,5 @@
 // CONFIG.SYS editing: the add, SET and list rules against files, with the resulting
-// file and the install log lines, the read-only and missing files, and the one-step
+// file byte for byte and the install log records, the missing file, and the one-step
 // replacement.
 #include <gtest/gtest.h>
 
@@ -18,26 +18,50 @@ struct ConfigCase {
   const char* add_list;  // field 10
   const char* triples;   // field 8
   const char* pairs;     // field 9
-  lines after;           // CONFIG.SYS lines afterwards (all end with CR LF)
-  lines log;             // install log lines (config file name C:\CONFIG.SYS)
+  std::string after;     // CONFIG.SYS afterwards, byte for byte
+  lines changes;         // the change records of the install log
 };
 
 void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.what; }
 
-std::string rem(const std::string& line) { return "<CFRemLine>,C:\\CONFIG.SYS," + line; }
-std::string add(const std::string& line) { return "<CFAddLine>,C:\\CONFIG.SYS," + line; }
+std::string rem(int index, const std::string& line) {
+  return "<CFIndex>," + std::to_string(index) + "|<CFRemLine>,C:\\CONFIG.SYS," + line;
+}
+std::string add(int index, const std::string& line) {
+  return "<CFIndex>," + std::to_string(index) + "|<CFAddLine>,C:\\CONFIG.SYS," + line;
+}
 
 class ConfigSys : public ::testing::TestWithParam<ConfigCase> {
  protected:
   void SetUp() override {
     strcpy(user_path, "C:\\ABC");
     strcpy(config_sys_path, "C:\\CONFIG.SYS");
+    std::error_code ignored;
+    fs::remove_all(host("C:\\OS2\\INSTALL\\QVXSAVE"), ignored);
+    fs::create_directories(host("C:\\OS2\\INSTALL"));
   }
   void TearDown() override {
     config_sys_add_list = config_sys_triple_list = config_sys_pair_list = nullptr;
     strcpy(user_path, "C:\\QVX");
   }
 };
+
+// The log of an edit: the backup directory made, "<CFSaved>" naming a backup that holds
+// CONFIG.SYS as it was, the change records (each "<CFIndex>" joined to its line), then
+// "<CFDone>". Returns the change records.
+lines checked_edit_log(const lines& log, const std::string& before) {
+  if (log.empty()) return {};
+  EXPECT_EQ(log.front(), "<NewDir>,C:\\OS2\\INSTALL\\QVXSAVE");
+  EXPECT_GE(log.size(), 3u);
+  if (log.size() < 3) return log;
+  const std::string saved = "<CFSaved>,C:\\OS2\\INSTALL\\QVXSAVE\\CONFIG.000,C:\\CONFIG.SYS";
+  EXPECT_EQ(log[1], saved);
+  EXPECT_EQ(read_file(host("C:\\OS2\\INSTALL\\QVXSAVE\\CONFIG.000")), before);
+  EXPECT_EQ(log.back(), "<CFDone>,C:\\CONFIG.SYS");
+  lines changes;
+  for (size_t i = 2; i + 1 < log.size(); i += 2) changes.push_back(log[i] + "|" + log[i + 1]);
+  return changes;
+}
 
 TEST_P(ConfigSys, RulesChangeTheFileAndLogEveryChange) {
   const ConfigCase& c = GetParam();
@@ -48,62 +72,68 @@ TEST_P(ConfigSys, RulesChangeTheFileAndLogEveryChange) {
 
   open_test_log();
   edit_config_sys();
-  EXPECT_EQ(close_test_log(), c.log);
-  EXPECT_EQ(crlf_lines(read_file(host("C:\\CONFIG.SYS"))), c.after);
+  EXPECT_EQ(checked_edit_log(close_test_log(), c.before), c.changes);
+  EXPECT_EQ(read_file(host("C:\\CONFIG.SYS")), c.after);
   EXPECT_FALSE(fs::exists(host("C:\\CONFIG.$$$")));
+  if (c.changes.empty()) {
+    EXPECT_FALSE(fs::exists(host("C:\\OS2\\INSTALL\\QVXSAVE")));
+  }
 }
+
+using namespace std::string_literals;
 
 const ConfigCase config_cases[] = {
     {"add_replaces_equal_line_in_any_case", "device=C:\\OS2\\abc.sys\r\nREM x\r\n",
-     "DEVICE=%BOOTDRIVE%:\\OS2\\ABC.SYS", nullptr, nullptr,
-     {"REM x", "DEVICE=C:\\OS2\\ABC.SYS"},
-     {rem("device=C:\\OS2\\abc.sys"), add("DEVICE=C:\\OS2\\ABC.SYS")}},
-    {"add_removes_every_copy_also_consecutive", "A=1\r\na=1\r\nB\r\nA=1\r\n", "A=1", "", "",
-     {"B", "A=1"}, {rem("A=1"), rem("a=1"), rem("A=1"), add("A=1")}},
+     "DEVICE=%BOOTDRIVE%:\\OS2\\ABC.SYS", nullptr, nullptr, "REM x\r\nDEVICE=C:\\OS2\\ABC.SYS\r\n",
+     {rem(0, "device=C:\\OS2\\abc.sys"), add(1, "DEVICE=C:\\OS2\\ABC.SYS")}},
+    {"add_removes_every_copy_also_consecutive", "A=1\r\na=1\r\nB\r\nA=1\r\n", "A=1", "", "", "B\r\nA=1\r\n",
+     {rem(0, "A=1"), rem(0, "a=1"), rem(1, "A=1"), add(1, "A=1")}},
     {"empty_item_between_commas_removes_empty_lines", "X\r\n\r\nY\r\n\r\n", "A,,B", nullptr, nullptr,
-     {"X", "Y", "A", "", "B"}, {add("A"), rem(""), rem(""), add(""), add("B")}},
-    {"trailing_comma_adds_nothing_more", "X\r\n", "A,B,", nullptr, nullptr,
-     {"X", "A", "B"}, {add("A"), add("B")}},
-    {"list_rule_appends_to_the_line", "LIBPATH=.;C:\\OS2\\DLL\r\n", nullptr, nullptr,
-     "LIBPATH,%USERPATH%\\DLL",
-     {"LIBPATH=.;C:\\OS2\\DLL;C:\\ABC\\DLL;"},
-     {rem("LIBPATH=.;C:\\OS2\\DLL"), add("LIBPATH=.;C:\\OS2\\DLL;C:\\ABC\\DLL;")}},
-    {"list_rule_value_present_in_any_case_changes_nothing", "libpath=.;c:\\abc\\dll\\sub;\r\n",
-     nullptr, nullptr, "LIBPATH,%USERPATH%\\DLL", {"libpath=.;c:\\abc\\dll\\sub;"}, {}},
-    {"list_rule_on_empty_list", "KEY=\r\n", nullptr, nullptr, "KEY,V", {"KEY=;V;"},
-     {rem("KEY="), add("KEY=;V;")}},
-    {"list_rule_line_with_blanks_and_trailing_semicolon", "LIBPATH = .;X;\r\n", nullptr, nullptr,
-     "LIBPATH,V", {"LIBPATH = .;X;V;"}, {rem("LIBPATH = .;X;"), add("LIBPATH = .;X;V;")}},
+     "X\r\nY\r\nA\r\n\r\nB\r\n", {add(4, "A"), rem(1, ""), rem(2, ""), add(3, ""), add(4, "B")}},
+    {"trailing_comma_adds_nothing_more", "X\r\n", "A,B,", nullptr, nullptr, "X\r\nA\r\nB\r\n",
+     {add(1, "A"), add(2, "B")}},
+    {"list_rule_appends_to_the_line", "LIBPATH=.;C:\\OS2\\DLL\r\n", nullptr, nullptr, "LIBPATH,%USERPATH%\\DLL",
+     "LIBPATH=.;C:\\OS2\\DLL;C:\\ABC\\DLL;\r\n",
+     {rem(0, "LIBPATH=.;C:\\OS2\\DLL"), add(0, "LIBPATH=.;C:\\OS2\\DLL;C:\\ABC\\DLL;")}},
+    {"list_rule_value_present_in_any_case_changes_nothing", "libpath=.;c:\\abc\\dll\\sub;\r\n", nullptr, nullptr,
+     "LIBPATH,%USERPATH%\\DLL", "libpath=.;c:\\abc\\dll\\sub;\r\n", {}},
+    {"list_rule_on_empty_list", "KEY=\r\n", nullptr, nullptr, "KEY,V", "KEY=;V;\r\n",
+     {rem(0, "KEY="), add(0, "KEY=;V;")}},
+    {"list_rule_line_with_blanks_and_trailing_semicolon", "LIBPATH = .;X;\r\n", nullptr, nullptr, "LIBPATH,V",
+     "LIBPATH = .;X;V;\r\n", {rem(0, "LIBPATH = .;X;"), add(0, "LIBPATH = .;X;V;")}},
     {"list_rule_without_line_appends_one", "REM\r\n", nullptr, nullptr, "DPATH,%USERPATH%",
-     {"REM", "DPATH=C:\\ABC;"}, {add("DPATH=C:\\ABC;")}},
+     "REM\r\nDPATH=C:\\ABC;\r\n", {add(1, "DPATH=C:\\ABC;")}},
     {"list_rule_needs_the_key_at_line_start", "SET LIBPATH=X\r\n", nullptr, nullptr, "LIBPATH,V",
-     {"SET LIBPATH=X", "LIBPATH=V;"}, {add("LIBPATH=V;")}},
-    {"set_rule_mode_1_replaces_first_in_place", "SET ABC_HOME=E:\\OLD\r\nREM\r\nset abc_home=F:\r\n",
-     nullptr, "ABC_HOME,%USERPATH%,1", nullptr,
-     {"SET ABC_HOME=C:\\ABC", "REM", "set abc_home=F:"},
-     {rem("SET ABC_HOME=E:\\OLD"), add("SET ABC_HOME=C:\\ABC")}},
-    {"set_rule_mode_0_keeps_existing", "SET ABC_HOME=E:\\OLD\r\n", nullptr, "ABC_HOME,%USERPATH%,0",
-     nullptr, {"SET ABC_HOME=E:\\OLD"}, {}},
+     "SET LIBPATH=X\r\nLIBPATH=V;\r\n", {add(1, "LIBPATH=V;")}},
+    {"set_rule_mode_1_replaces_first_in_place", "SET ABC_HOME=E:\\OLD\r\nREM\r\nset abc_home=F:\r\n", nullptr,
+     "ABC_HOME,%USERPATH%,1", nullptr, "SET ABC_HOME=C:\\ABC\r\nREM\r\nset abc_home=F:\r\n",
+     {rem(0, "SET ABC_HOME=E:\\OLD"), add(0, "SET ABC_HOME=C:\\ABC")}},
+    {"set_rule_mode_0_keeps_existing", "SET ABC_HOME=E:\\OLD\r\n", nullptr, "ABC_HOME,%USERPATH%,0", nullptr,
+     "SET ABC_HOME=E:\\OLD\r\n", {}},
     {"set_rule_appends_when_missing_in_both_modes", "REM\r\n", nullptr, "A,1,0,B,2,1", nullptr,
-     {"REM", "SET A=1", "SET B=2"}, {add("SET A=1"), add("SET B=2")}},
-    {"set_found_anywhere_in_a_line", "REM SET ABC=1\r\n", nullptr, "ABC,2,0", nullptr,
-     {"REM SET ABC=1"}, {}},
-    {"set_name_matched_with_blanks_left_out", "set  path = x\r\n", nullptr, "PATH,Y,1", nullptr,
-     {"SET PATH=Y"}, {rem("set  path = x"), add("SET PATH=Y")}},
+     "REM\r\nSET A=1\r\nSET B=2\r\n", {add(1, "SET A=1"), add(2, "SET B=2")}},
+    {"set_found_anywhere_in_a_line", "REM SET ABC=1\r\n", nullptr, "ABC,2,0", nullptr, "REM SET ABC=1\r\n", {}},
+    {"set_name_matched_with_blanks_left_out", "set  path = x\r\n", nullptr, "PATH,Y,1", nullptr, "SET PATH=Y\r\n",
+     {rem(0, "set  path = x"), add(0, "SET PATH=Y")}},
     {"incomplete_trailing_groups_are_ignored", "REM\r\n", nullptr, "A,1,1,B,2", "K,V,X",
-     {"REM", "SET A=1", "K=V;"}, {add("SET A=1"), add("K=V;")}},
-    {"trailing_comma_after_complete_groups", "REM\r\n", nullptr, "A,1,1,", "K,V,",
-     {"REM", "SET A=1", "K=V;"}, {add("SET A=1"), add("K=V;")}},
+     "REM\r\nSET A=1\r\nK=V;\r\n", {add(1, "SET A=1"), add(2, "K=V;")}},
+    {"trailing_comma_after_complete_groups", "REM\r\n", nullptr, "A,1,1,", "K,V,", "REM\r\nSET A=1\r\nK=V;\r\n",
+     {add(1, "SET A=1"), add(2, "K=V;")}},
     {"rules_apply_add_then_set_then_list", "REM\r\n", "LIBPATH=.", "Q,1,1", "LIBPATH,W",
-     {"REM", "LIBPATH=.;W;", "SET Q=1"},
-     {add("LIBPATH=."), add("SET Q=1"), rem("LIBPATH=."), add("LIBPATH=.;W;")}},
-    {"last_line_without_line_end_is_kept", "A\r\nB", nullptr, nullptr, "K,V", {"A", "B", "K=V;"},
-     {add("K=V;")}},
-    {"end_of_file_character_is_dropped", "A\r\nB\r\n\x1A", nullptr, nullptr, "K,V",
-     {"A", "B", "K=V;"}, {add("K=V;")}},
-    {"lf_only_lines_are_written_with_crlf", "A\nB\n", nullptr, nullptr, "K,V", {"A", "B", "K=V;"},
-     {add("K=V;")}},
-    {"empty_fields_change_nothing", "A\r\n", "", "", "", {"A"}, {}},
+     "REM\r\nLIBPATH=.;W;\r\nSET Q=1\r\n",
+     {add(1, "LIBPATH=."), add(2, "SET Q=1"), rem(1, "LIBPATH=."), add(1, "LIBPATH=.;W;")}},
+    {"last_line_without_line_end_gets_one_before_an_added_line", "A\r\nB", nullptr, nullptr, "K,V",
+     "A\r\nB\r\nK=V;\r\n", {add(2, "K=V;")}},
+    {"end_of_file_character_stays_at_the_end", "A\r\nB\r\n\x1A", nullptr, nullptr, "K,V",
+     "A\r\nB\r\nK=V;\r\n\x1A", {add(2, "K=V;")}},
+    {"each_line_keeps_its_own_line_end", "A\nB\r\nC\n", nullptr, nullptr, "K,V", "A\nB\r\nC\nK=V;\r\n",
+     {add(3, "K=V;")}},
+    {"lone_cr_and_zero_bytes_stay_and_such_lines_are_never_changed",
+     "REM a\rb\r\nSET X=1\0\r\nC\n\r\nLAST\x1A"s, nullptr, "X,2,1", nullptr,
+     "REM a\rb\r\nSET X=1\0\r\nC\n\r\nLAST\r\nSET X=2\r\n\x1A"s, {add(5, "SET X=2")}},
+    {"without_changes_the_file_is_not_touched", "SET A=0\nLIBPATH=X;\r\nD\0\rC\x1A\x1A"s, nullptr, "A,1,0",
+     "LIBPATH,x", "SET A=0\nLIBPATH=X;\r\nD\0\rC\x1A\x1A"s, {}},
+    {"empty_fields_change_nothing", "A\r\n", "", "", "", "A\r\n", {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigSys, ::testing::ValuesIn(config_cases),
@@ -117,25 +147,6 @@ TEST_F(ConfigSys, LongLinesStayWhole) {
   edit_config_sys();
   close_test_log();
   EXPECT_EQ(crlf_lines(read_file(host("C:\\CONFIG.SYS"))), (lines{"A", long_line, "B", "K=V;"}));
-}
-
-TEST_F(ConfigSys, ReadOnlyFileStaysUnchangedButTheChangesAreLogged) {
-  const std::string before = "LIBPATH=.\r\n";
-  write_file(host("C:\\CONFIG.SYS"), before);
-  FILESTATUS3 status;
-  ASSERT_EQ(DosQueryPathInfo("C:\\CONFIG.SYS", FIL_STANDARD, &status, sizeof status), 0u);
-  status.attrFile = FILE_READONLY;
-  ASSERT_EQ(DosSetPathInfo("C:\\CONFIG.SYS", FIL_STANDARD, &status, sizeof status, 0), 0u);
-  config_sys_pair_list = header_text("LIBPATH,V");
-
-  open_test_log();
-  edit_config_sys();
-  EXPECT_EQ(close_test_log(), (lines{rem("LIBPATH=."), add("LIBPATH=.;V;")}));
-  EXPECT_EQ(read_file(host("C:\\CONFIG.SYS")), before);
-  EXPECT_FALSE(fs::exists(host("C:\\CONFIG.$$$")));
-
-  status.attrFile = FILE_NORMAL;
-  DosSetPathInfo("C:\\CONFIG.SYS", FIL_STANDARD, &status, sizeof status, 0);
 }
 
 TEST_F(ConfigSys, MissingFileChangesAndLogsNothing) {

@@ -129,6 +129,18 @@ class InstallRun : public ::testing::Test {
   lines log() const { return crlf_lines(read_file(c("OS2/INSTALL/KPINST.LOG"))); }
 };
 
+// "<FileSum>,SIZE,CRC,PATH" of a file holding `data` (zlib's CRC-32, computed bit by bit).
+inline std::string file_sum_record(const std::string& data, const std::string& path) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char byte : data) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; bit++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  char sum[16];
+  std::snprintf(sum, sizeof sum, "%08X", ~crc);
+  return "<FileSum>," + std::to_string(data.size()) + "," + sum + "," + path;
+}
+
 inline std::string outcome(const ChildResult& r) {
   std::smatch m;
   std::regex pattern("progress=\\d+ state=\\d+ failure=\\d+");

@@ -1,6 +1,6 @@
 // The installer killed at random moments of a large installation: CONFIG.SYS is always
 // whole (as before or as edited), and every file the installer created on the drives is
-// named in the install log.
+// named in the install log (installed, or a backup of what it replaces).
 #include <signal.h>
 
 #include <chrono>
@@ -89,8 +89,10 @@ TEST_F(InstallKill, KilledAtRandomMomentsLeavesWholeConfigSysAndEveryCreatedFile
     EXPECT_TRUE(config == config_before || config == config_edited) << config;
 
     std::set<std::string> logged;
-    for (const std::string& line : log())
+    for (const std::string& line : log()) {
       if (line.rfind("<FileInst>,", 0) == 0) logged.insert(line.substr(11));
+      if (line.rfind("<CFSaved>,", 0) == 0) logged.insert(line.substr(10, line.find(',', 10) - 10));
+    }
     for (const std::string& file : drive_files(box.machine)) {
       if (!before.count(file) && !bookkeeping(file)) {
         EXPECT_TRUE(logged.count(file)) << file << " is not in the log";

@@ -55,10 +55,11 @@ TEST_F(InstallPrompt, NewerFilesAreAskedAboutAndAllCoversLaterPackages) {
   EXPECT_EQ(read_file(d("PRODUCTS/QVX/E.DAT")), e);
   EXPECT_EQ(read_file(d("PRODUCTS/QVX/F.DAT")), f);
   lines section = log();
-  section.resize(section.size() > 10 ? 10 : section.size());
+  section.resize(section.size() > 12 ? 12 : section.size());
   EXPECT_EQ(section, (lines{"[Lumetra Quorvix]", "<Version>,7.0", "<Start>", "<Section>,0", "<FileInst>,C:\\OW\\A.DAT",
                             "<FileInst>,C:\\OW\\B.DAT", "<FileInst>,C:\\OW\\D.DAT",
                             "<FileInst>,D:\\PRODUCTS\\QVX\\E.DAT", "<FileInst>,D:\\PRODUCTS\\QVX\\F.DAT",
+                            "<FileInst>,C:\\CONFIG.QVX", file_sum_record(config_before, "C:\\CONFIG.QVX"),
                             "<WPSFolderAdd>,Lumetra Quorvix,,<WP_DESKTOP>,<QVX_FOLDER>,OPEN=NO;"}));
 }
 
@@ -83,7 +84,7 @@ TEST_F(InstallPrompt, NoInASolidPackageKeepsDecodingAndCancelEndsTheInstallation
   EXPECT_EQ(read_file(d("PRODUCTS/QVX/G.DAT")), "old contents");
   EXPECT_FALSE(fs::exists(d("PRODUCTS/QVX/H.DAT")));
   EXPECT_EQ(log(), (lines{"[Lumetra Quorvix]", "<Version>,7.0", "<Start>", "<Section>,0", "<FileInst>,C:\\readme.txt",
-                          "<FileInst>,D:\\PRODUCTS\\QVX\\F.DAT", "<End>"}));
+                          "<FileInst>,D:\\PRODUCTS\\QVX\\F.DAT", "<FileInst>,C:\\CONFIG.QVX", file_sum_record(config_before, "C:\\CONFIG.QVX"), "<End>"}));
   EXPECT_EQ(read_file(c("CONFIG.SYS")), config_before);
 }
 

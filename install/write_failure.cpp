@@ -1,0 +1,37 @@
+#include "install/write_failure.h"
+
+#include <cctype>
+
+#include "platform/os2.h"
+#include "platform/crt.h"
+
+void write_failure_cause(char* out, size_t size, const char* path, APIRET rc) {
+  bool has_drive = path != nullptr && path[0] != '\0' && path[1] == ':';
+  char drive = has_drive ? (char)toupper((unsigned char)path[0]) : '?';
+  switch (rc) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      if (has_drive) snprintf(out, size, "drive %c: is full", drive);
+      else snprintf(out, size, "the drive is full");
+      break;
+    case ERROR_ACCESS_DENIED: snprintf(out, size, "access denied (the file is read-only or in use)"); break;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND: snprintf(out, size, "its directory does not exist"); break;
+    case ERROR_SHARING_VIOLATION: snprintf(out, size, "the file is in use"); break;
+    default: snprintf(out, size, "system error %lu", (unsigned long)rc); break;
+  }
+}
+
+void write_failure_cause_errno(char* out, size_t size, const char* path, int error_number) {
+  APIRET rc;
+  switch (error_number) {
+    case ENOSPC: rc = ERROR_DISK_FULL; break;
+    case EACCES:
+    case EPERM:
+    case EROFS: rc = ERROR_ACCESS_DENIED; break;
+    case ENOENT:
+    case ENOTDIR: rc = ERROR_PATH_NOT_FOUND; break;
+    default: rc = ERROR_WRITE_FAULT; break;
+  }
+  write_failure_cause(out, size, path, rc);
+}
