@@ -47,10 +47,9 @@ void run_aborted(DemoMachine& m, const char* removal_answer) {
 
   EXPECT_EQ(m.text('C', "QVX/dll/qvxpmi.dll"), kept_content);
   EXPECT_FALSE(m.exists('C', "QVX/readme.txt"));  // unpacked after the prompt, never written
-  // No completion step after an abort; the backup and the configuration directories
-  // are made all the same.
+  // No completion step after an abort; the configuration directories are made all the
+  // same.
   EXPECT_EQ(m.config_sys(), initial_config_sys);
-  EXPECT_EQ(m.text('C', "CONFIG.QVX"), initial_config_sys);
   EXPECT_FALSE(m.exists('C', "OS2/WPSOBJ.TXT"));
   EXPECT_FALSE(m.exists('C', "QVX/disk/setup.log"));
   EXPECT_FALSE(contains(m.install_log(), "<WPSFolderAdd>"));
@@ -67,6 +66,7 @@ TEST(AbortedInstallation, YesDeletesTheCopiedFiles) {
   for (const std::string& file : files) EXPECT_FALSE(m.exists('C', file)) << file;
   // Directories the installer created stay.
   EXPECT_TRUE(m.exists('C', "QVX/disk"));
+  EXPECT_FALSE(m.exists('C', "CONFIG.QVX"));  // the run made it, the removal takes it
 }
 
 TEST(AbortedInstallation, NoKeepsTheCopiedFiles) {
@@ -78,6 +78,7 @@ TEST(AbortedInstallation, NoKeepsTheCopiedFiles) {
   std::vector<std::string> files = logged_files(log);
   ASSERT_FALSE(files.empty()) << "nothing was unpacked before the prompt";
   for (const std::string& file : files) EXPECT_TRUE(m.exists('C', file)) << file;
+  EXPECT_EQ(m.text('C', "CONFIG.QVX"), initial_config_sys);
 }
 
 }  // namespace
