@@ -62,13 +62,14 @@ struct coded_entry {
   std::vector<unsigned char> packed;
 };
 
-std::vector<unsigned char> file_header_body(const archive_entry& entry, const coded_entry& coded,
-                                            std::uint32_t crc, int dictionary_code, bool solid) {
+std::vector<unsigned char> file_header_body(const archive_entry& entry, std::size_t size,
+                                            const coded_entry& coded, std::uint32_t crc,
+                                            int dictionary_code, bool solid) {
   std::vector<unsigned char> body;
   body.push_back(ACE_HEADER_FILE);
   put16(body, ACE_FLAG_ADDED_SIZE | (solid ? ACE_FLAG_SOLID : 0));
   put32(body, std::uint32_t(coded.packed.size()));
-  put32(body, std::uint32_t(entry.data.size()));
+  put32(body, std::uint32_t(size));
   put32(body, entry.dos_time);
   put32(body, entry.attributes);
   put32(body, crc);
@@ -131,9 +132,13 @@ std::uint32_t dos_time_from_host(std::time_t when) {
   return date << 16 | time;
 }
 
-bool write_archive(const std::vector<archive_entry>& entries, const archive_options& options,
-                   std::vector<unsigned char>& archive, std::string& error,
-                   std::vector<entry_result>* results) {
+namespace {
+
+// Packs `entries`; with `owned` (the same entries, owned by the caller) each entry's data
+// is released as soon as it is copied into the parser's buffer.
+bool pack(const std::vector<archive_entry>& entries, std::vector<archive_entry>* owned,
+          const archive_options& options, std::vector<unsigned char>& archive, std::string& error,
+          std::vector<entry_result>* results) {
   std::uint64_t total = 0;
   for (const archive_entry& entry : entries) {
     if (!check_entry(entry, error)) return false;
@@ -148,10 +153,12 @@ bool write_archive(const std::vector<archive_entry>& entries, const archive_opti
   // All file data back to back: a solid archive's entries refer to the ones before.
   std::vector<unsigned char> all;
   all.reserve(std::size_t(total));
-  std::vector<std::size_t> starts;
-  for (const archive_entry& entry : entries) {
+  std::vector<std::size_t> starts, sizes;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
     starts.push_back(all.size());
-    all.insert(all.end(), entry.data.begin(), entry.data.end());
+    sizes.push_back(entries[i].data.size());
+    all.insert(all.end(), entries[i].data.begin(), entries[i].data.end());
+    if (owned) std::vector<unsigned char>().swap((*owned)[i].data);
   }
 
   lz_parser parser(all.data(), all.size(), options.level);
@@ -160,7 +167,7 @@ bool write_archive(const std::vector<archive_entry>& entries, const archive_opti
   std::uint32_t archive_farthest = 0;
   std::uint64_t done = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    std::size_t start = starts[i], size = entries[i].data.size();
+    std::size_t start = starts[i], size = sizes[i];
     coded_entry& out = coded[i];
     if (size != 0) {
       tokens.clear();
@@ -182,18 +189,39 @@ bool write_archive(const std::vector<archive_entry>& entries, const archive_opti
     if (options.progress) options.progress(done, total);
   }
 
+  // The archive's exact size, so that it is never held twice while it grows: each file
+  // header is 4 bytes of CRC and size, 31 of fields and the name.
+  std::vector<unsigned char> main_header = main_header_body(options);
+  std::size_t archive_size = 4 + main_header.size();
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    archive_size += 4 + 31 + entries[i].name.size() + coded[i].packed.size();
   archive.clear();
-  append_header(archive, main_header_body(options));
+  archive.reserve(archive_size);
+  append_header(archive, main_header);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const archive_entry& entry = entries[i];
     // A solid archive keeps one dictionary for all entries: give them all the same code.
     int code = dictionary_code(options.solid ? archive_farthest : coded[i].farthest);
-    std::uint32_t crc = entry_crc(entry.data.data(), entry.data.size());
-    append_header(archive, file_header_body(entry, coded[i], crc, code, options.solid));
+    std::uint32_t crc = entry_crc(all.data() + starts[i], sizes[i]);
+    append_header(archive, file_header_body(entry, sizes[i], coded[i], crc, code, options.solid));
     archive.insert(archive.end(), coded[i].packed.begin(), coded[i].packed.end());
     if (results) results->push_back({coded[i].method, std::uint32_t(coded[i].packed.size()), crc});
   }
   return true;
+}
+
+}  // namespace
+
+bool write_archive(const std::vector<archive_entry>& entries, const archive_options& options,
+                   std::vector<unsigned char>& archive, std::string& error,
+                   std::vector<entry_result>* results) {
+  return pack(entries, nullptr, options, archive, error, results);
+}
+
+bool write_archive(std::vector<archive_entry>&& entries, const archive_options& options,
+                   std::vector<unsigned char>& archive, std::string& error,
+                   std::vector<entry_result>* results) {
+  return pack(entries, &entries, options, archive, error, results);
 }
 
 }  // namespace qvxpack

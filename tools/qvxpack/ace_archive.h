@@ -48,6 +48,11 @@ struct entry_result {
 bool write_archive(const std::vector<archive_entry>& entries, const archive_options& options,
                    std::vector<unsigned char>& archive, std::string& error,
                    std::vector<entry_result>* results = nullptr);
+// The same, releasing each entry's data as soon as it is taken in (entries keep their
+// names, times and attributes), so that a package's files are not held twice.
+bool write_archive(std::vector<archive_entry>&& entries, const archive_options& options,
+                   std::vector<unsigned char>& archive, std::string& error,
+                   std::vector<entry_result>* results = nullptr);
 
 // The data CRC of an entry: the CRC-32 register over `data`, not complemented.
 std::uint32_t entry_crc(const unsigned char* data, std::size_t size);

@@ -366,8 +366,11 @@ int run_build(const std::string& stub_path, const std::string& out_path,
     options.creation_time = dos_time_from_host(build_time());
     progress_line progress{io, "packing package " + std::to_string(p)};
     options.progress = [&](std::uint64_t done, std::uint64_t total) { progress.update(done, total); };
+    std::uint64_t original = 0;
+    for (const archive_entry& entry : entries) original += entry.data.size();
     payload_package out;
-    bool written = write_archive(entries, options, out.archive, error);
+    out.file_count = int(entries.size());
+    bool written = write_archive(std::move(entries), options, out.archive, error);
     progress.clear();
     if (!written) {
       io.err << "qvxpack: package " << p << ": " << error << "\n";
@@ -377,10 +380,7 @@ int run_build(const std::string& stub_path, const std::string& out_path,
       io.err << "qvxpack: package " << p << ": the archive is over 2 GiB, beyond the installer\n";
       return exit_bad_input;
     }
-    std::uint64_t original = 0;
-    for (const archive_entry& entry : entries) original += entry.data.size();
-    out.file_count = int(entries.size());
-    io.out << "package " << p << " (" << package.name << "): " << entries.size() << " entries, "
+    io.out << "package " << p << " (" << package.name << "): " << out.file_count << " entries, "
            << packing_text(original, out.archive.size()) << (package.solid ? ", solid" : "") << ", level " << package.level << "\n";
     if (!setup.write_package(int(p), out, error)) {
       io.err << "qvxpack: " << error << "\n";
