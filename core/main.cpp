@@ -5,6 +5,7 @@
 #include "core/startup.h"
 #include "core/stub_mark.h"
 #include "core/state.h"
+#include "uninstall/uninstall.h"
 #include "wizard/unattended.h"
 #include "wizard/wizard.h"
 #include "platform/os2.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   int unattended = take_response_file_option(argc, argv);
 
   own_executable_stream = fopen(argv[0], "rb");
+  if (uninstall_requested(argc, argv)) return run_uninstaller(argc, argv);
   if (!own_executable_stream) {
     message_box("Could not open SFX archive for reading!");
     exit(1);

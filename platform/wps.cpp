@@ -10,7 +10,9 @@
 //
 // An object id comes from the setup string's OBJECTID= and is unique; an existing one
 // is failed, replaced or updated (title and setup) as the creation option says. The
-// store is rewritten beside itself and renamed, so it is always whole.
+// store is rewritten beside itself and renamed, so it is always whole; a store left
+// without objects is deleted, as if it had never been written.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -114,13 +116,18 @@ std::string store_text(const std::vector<WpsObject>& objects) {
 // The store is a file of the boot drive like any other: saving it is a space-taking
 // operation, and its growth needs room on the drive.
 bool save(const std::string& path, const std::vector<WpsObject>& objects) {
-  if (os2::space_operation_fails()) return false;
-  std::string text = store_text(objects);
   std::error_code ec;
   uintmax_t old_size = std::filesystem::exists(path, ec) ? std::filesystem::file_size(path, ec) : 0;
   if (ec) old_size = 0;
-  uint64_t growth = text.size() > old_size ? text.size() - old_size : 0;
   char drive = os2::boot_drive();
+  if (objects.empty()) {
+    std::filesystem::remove(path, ec);
+    if (!ec) os2::give_space(drive, old_size);
+    return !ec;
+  }
+  if (os2::space_operation_fails()) return false;
+  std::string text = store_text(objects);
+  uint64_t growth = text.size() > old_size ? text.size() - old_size : 0;
   uint64_t granted = os2::take_space(drive, growth);
   bool saved = granted == growth;
   if (saved) {
@@ -218,4 +225,38 @@ HOBJECT WinCreateObject(PCSZ class_name, PCSZ title, PCSZ setup, PCSZ location, 
     if (o.handle >= handle) handle = o.handle + 1;
   objects.push_back(WpsObject{handle, class_name, title, location, id, setup});
   return save(path, objects) ? handle : NULLHANDLE;
+}
+
+HOBJECT WinQueryObject(PCSZ object_id) {
+  if (!object_id || object_id[0] != '<') return NULLHANDLE;
+  std::lock_guard<std::mutex> lock(store_mutex);
+  std::string path = os2::wps_store_path();
+  if (path.empty()) return NULLHANDLE;
+  std::vector<WpsObject> objects = load(path);
+  const WpsObject* found = find_id(objects, object_id);
+  return found ? found->handle : NULLHANDLE;
+}
+
+BOOL WinDestroyObject(HOBJECT object) {
+  if (object == NULLHANDLE) return FALSE;
+  std::lock_guard<std::mutex> lock(store_mutex);
+  std::string path = os2::wps_store_path();
+  if (path.empty()) return FALSE;
+  std::vector<WpsObject> objects = load(path);
+  std::vector<HOBJECT> doomed = {object};
+  auto is_doomed = [&](HOBJECT handle) { return std::find(doomed.begin(), doomed.end(), handle) != doomed.end(); };
+  bool found = false;
+  // A folder goes with everything inside it, its subfolders' contents included.
+  for (size_t next = 0; next < doomed.size(); next++) {
+    for (const WpsObject& o : objects) {
+      if (o.handle != doomed[next]) continue;
+      found = true;
+      if (!one_of(o.class_name, folder_classes) || o.object_id.empty()) continue;
+      for (const WpsObject& inside : objects)
+        if (equal_no_case(inside.location, o.object_id) && !is_doomed(inside.handle)) doomed.push_back(inside.handle);
+    }
+  }
+  if (!found) return FALSE;
+  std::erase_if(objects, [&](const WpsObject& o) { return is_doomed(o.handle); });
+  return save(path, objects) ? TRUE : FALSE;
 }

@@ -1,4 +1,4 @@
-// Workplace Shell: WinCreateObject.
+// Workplace Shell: WinCreateObject, WinQueryObject, WinDestroyObject.
 //
 // The objects live in a readable text store on the boot drive, "X:\OS2\WPSOBJ.TXT" (one
 // "[object N]" section per object with its handle, class, title, location, object id
@@ -15,3 +15,9 @@
 #define CO_UPDATEIFEXISTS 2
 
 HOBJECT WinCreateObject(PCSZ class_name, PCSZ title, PCSZ setup, PCSZ location, ULONG flags);
+
+// The handle of the object with this object id ("<EXAMPLE_FOLDER>"), or NULLHANDLE.
+HOBJECT WinQueryObject(PCSZ object_id);
+// Destroys an object; a folder takes the objects inside it along. FALSE when no object
+// has this handle or the store cannot be written.
+BOOL WinDestroyObject(HOBJECT object);
