@@ -3,7 +3,8 @@
 // without any page or question and prints what was kept to standard output.
 #pragma once
 
-// Whether the command line asks for the uninstaller.
+// Whether the command line asks for the uninstaller: /U, or the program is the copy
+// QVXUNINS.EXE.
 bool uninstall_requested(int argc, char** argv);
 
 // Removes the most recent installation; returns the exit status: 0 removed, 5 failed or

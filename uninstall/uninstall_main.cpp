@@ -56,7 +56,14 @@ int run_silently() {
 
 }  // namespace
 
-bool uninstall_requested(int argc, char** argv) { return has_option(argc, argv, "/U"); }
+bool uninstall_requested(int argc, char** argv) {
+  if (has_option(argc, argv, "/U")) return true;
+  // Starting the copy in the product directory is starting the uninstaller.
+  const char* name = argc > 0 ? argv[0] : "";
+  for (const char* p = name; *p; p++)
+    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+  return compare_no_case(name, uninstaller_file_name) == 0;
+}
 
 int run_uninstaller(int argc, char** argv) {
   bool silent = has_option(argc, argv, "/S");

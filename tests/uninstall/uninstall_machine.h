@@ -65,10 +65,12 @@ class UninstallMachine {
   std::string log() const { return text("OS2/INSTALL/KPINST.LOG"); }
   const std::string& written_log() const { return log_; }
 
-  run_result uninstall(const std::vector<std::string>& args = {"/U", "/S"}, const std::string& script = "") {
+  // Runs the stub (or another program, such as its copy on the machine) with `args`.
+  run_result uninstall(const std::vector<std::string>& args = {"/U", "/S"}, const std::string& script = "",
+                       const fs::path& program = QVXINST_PATH) {
     std::map<std::string, std::string> extra;
     if (!script.empty()) extra = box_.script(script);
-    return box_.run(QVXINST_PATH, extra, "", args);
+    return box_.run(program, extra, "", args);
   }
 
   Snapshot snapshot() const {

@@ -196,6 +196,24 @@ TEST(Uninstall, TheNewestOfTwoInstallationsIsRemoved) {
   EXPECT_NE(older.out.find("Lumetra Quorvix 6.0 has been removed."), std::string::npos) << older.out;
 }
 
+TEST(Uninstall, TheCopyInTheProductDirectoryRemovesItselfLast) {
+  UninstallMachine m;
+  m.begin_installation();
+  m.record("<NewDir>,C:\\QVX");
+  m.installed_file("C:\\QVX\\QVXUNINS.EXE", "QVX/QVXUNINS.EXE", read_text(QVXINST_PATH));
+  fs::permissions(m.c("QVX/QVXUNINS.EXE"), fs::perms::owner_all);
+  m.installed_file("C:\\QVX\\README.TXT", "QVX/README.TXT", "read me");
+  m.record("<End>");
+  m.write_log();
+
+  run_result r = m.uninstall({"/S"}, "", m.c("QVX/QVXUNINS.EXE"));
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_FALSE(m.exists("QVX"));
+  std::string log = m.log();
+  EXPECT_LT(log.find("<FileGone>,C:\\QVX\\README.TXT"), log.find("<FileGone>,C:\\QVX\\QVXUNINS.EXE"));
+  EXPECT_LT(log.find("<FileGone>,C:\\QVX\\QVXUNINS.EXE"), log.find("<DirGone>,C:\\QVX"));
+}
+
 TEST(Uninstall, ALoadedModuleIsReleasedAndRemoved) {
   UninstallMachine m("[modules]\nloaded = C:\\QVX\\QVXPMI.DLL\n");
   m.begin_installation();
