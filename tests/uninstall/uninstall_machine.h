@@ -39,6 +39,7 @@ class UninstallMachine {
     fs::create_directories(box_.drive('C') / "OS2/INSTALL/QVXSAVE");
   }
 
+  const fs::path& machine() const { return box_.machine; }
   // A host path of drive C by its path below the root with '/' separators.
   fs::path c(const std::string& path) const { return box_.drive('C') / path; }
   void put(const std::string& path, const std::string& text) { write_text(c(path), text); }
