@@ -48,9 +48,9 @@ uintmax_t progress(const UninstallMachine& m) {
   return ec ? 0 : size - m.written_log().size();
 }
 
-// Starts the uninstaller, waits until it has added `bytes` to the log, then kills it.
-// False when it ended before.
-bool kill_after(UninstallMachine& m, uintmax_t bytes, const fs::path& machine) {
+// Starts the uninstaller, waits until it has added `bytes` to the log (or ended), then
+// kills it.
+void kill_after(UninstallMachine& m, uintmax_t bytes, const fs::path& machine) {
   pid_t child = fork();
   if (child == 0) {
     int null = ::open("/dev/null", O_RDWR);
@@ -67,10 +67,9 @@ bool kill_after(UninstallMachine& m, uintmax_t bytes, const fs::path& machine) {
     if (progress(m) >= bytes) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
-      return true;
+      return;
     }
   }
-  return false;
 }
 
 TEST(UninstallKill, ARerunAfterAKillEndsAsAnUninterruptedRun) {
@@ -80,10 +79,11 @@ TEST(UninstallKill, ARerunAfterAKillEndsAsAnUninterruptedRun) {
     arrange_before(m);
     Snapshot expected = m.snapshot();
     install_many(m);
-    bool killed = kill_after(m, bytes, m.machine());
+    kill_after(m, bytes, m.machine());
+    // A run that finished before the kill (or ended before it) leaves nothing to do.
+    bool finished = m.log().find("<Uninstalled>,") != std::string::npos;
     run_result rerun = m.uninstall();
-    // A run that ended before the kill left nothing for the rerun.
-    EXPECT_EQ(rerun.exit_code, killed ? 0 : 9) << bytes << rerun.out;
+    EXPECT_EQ(rerun.exit_code, finished ? 9 : 0) << bytes << rerun.out;
     EXPECT_TRUE(kept_lines(rerun).empty()) << bytes << rerun.out;
     EXPECT_EQ(m.snapshot(), expected) << bytes;
     EXPECT_NE(m.log().rfind("<Uninstalled>,0\r\n<End>\r\n"), std::string::npos) << bytes;
