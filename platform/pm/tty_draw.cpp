@@ -252,13 +252,13 @@ struct Painter {
   void entry(const View& v, const Rect& r) {
     int row = m.mid(v), width = r.width();
     bool has_focus = focused(v);
-    // The end of the text stays in view, where the cursor is.
-    std::string shown = v.text;
-    int room = width - (has_focus ? 1 : 0);
-    if (int(shown.size()) > room) shown = shown.substr(shown.size() - size_t(std::max(0, room)));
+    // The part of the text around the cursor, which stays in view (it may stand behind
+    // the last character).
+    size_t at = entry_caret(ui, v.hwnd, v.text);
+    size_t first = at >= size_t(width) ? at - size_t(width) + 1 : 0;
     for (int x = r.c0; x <= r.c1; ++x) put(x, row, U' ', pal.data_fg, pal.data_bg, UNDERLINE);
-    int end = text(r.c0, row, shown, v.enabled ? pal.data_fg : pal.disabled, pal.data_bg, UNDERLINE, width);
-    if (has_focus) cursor(std::min(end, r.c1), row);
+    text(r.c0, row, v.text.substr(first), v.enabled ? pal.data_fg : pal.disabled, pal.data_bg, UNDERLINE, width);
+    if (has_focus) cursor(r.c0 + int(at - first), row);
     zone(Rect{r.c0, row, r.c1, row}, Zone::Control, v.hwnd);
   }
 

@@ -80,8 +80,8 @@ TEST(DemoInTerminal, FirstPageToFinishWithRebootLater) {
   term.keys({"Enter"});  // Finish
   ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
 
-  // The transcript, kept while the screen was up, follows it.
-  EXPECT_NE(term.screen().find("[Dialog] 341"), std::string::npos) << term.screen();
+  // The transcript is not dumped onto the terminal after the screen.
+  EXPECT_EQ(term.screen().find("[Dialog]"), std::string::npos) << term.screen();
   EXPECT_TRUE(machine.exists('C', "QVX/qvxconf.exe"));
   EXPECT_TRUE(machine.exists('C', "QVX/disk/setup.cmd"));
   EXPECT_TRUE(machine.exists('C', "OS2/DRIVERS/VORTANE"));
