@@ -23,8 +23,8 @@ void thread_start_failed();
 void thread_ended();
 
 // The calling thread uses PM (WinInitialize, a message queue): it takes part, busy, if
-// it did not already. pm_left: it ended PM (WinTerminate); a thread that took part
-// through PM only leaves then, or when it ends.
+// it did not already. pm_left: it ended PM (WinTerminate, its queue destroyed); a
+// thread that took part through PM only leaves then, or when it ends.
 void pm_joined();
 void pm_left();
 

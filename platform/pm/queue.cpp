@@ -67,6 +67,8 @@ Queue* queue_of(std::thread::id thread) {
 Queue& current_queue() {
   auto id = std::this_thread::get_id();
   if (Queue* q = queue_of(id)) return *q;
+  // A thread with a queue takes part in the program's work until the queue goes.
+  os2::activity::pm_joined();
   auto q = std::make_unique<Queue>();
   q->thread = id;
   q->hmq = next_handle++;
@@ -143,7 +145,6 @@ BOOL WinTerminate(HAB hab) {
 }
 
 HMQ WinCreateMsgQueue(HAB hab, LONG queue_size) {
-  os2::activity::pm_joined();
   std::lock_guard guard(lock());
   Queue& q = current_queue();
   q.created_by_api = true;
@@ -172,6 +173,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
       if (sm->sender) wake(*sm->sender);
     }
     queues().erase(q->thread);
+    os2::activity::pm_left();
   }
   screen_changed();
   return TRUE;
@@ -253,7 +255,10 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       wait_for_work(guard, self);
     }
   }
-  if (implicit) queues().erase(self.thread);  // a thread without PM keeps no queue
+  if (implicit) {  // a thread without PM keeps no queue
+    queues().erase(self.thread);
+    os2::activity::pm_left();
+  }
   return sm.result;
 }
 

@@ -30,6 +30,7 @@ MRESULT child_dialog_proc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
       // More lines than the MLE shows.
       static char text[2048];
       int length = 0;
+      length = std::snprintf(text, sizeof text, "Terms:\r\n    1. indented\r\n\t2. tabbed\r\n");
       for (int i = 1; i <= 40; ++i) length += std::snprintf(text + length, sizeof text - length, "Licence line %02d\r\n", i);
       WinSendDlgItemMsg(dlg, ID_MLE, MLM_SETIMPORTEXPORT, MPFROMP(text), MPFROMLONG(length));
       IPT at = 0;
@@ -153,6 +154,9 @@ TEST_F(TtyDialog, DrawsTheTemplateAndTakesKeys) {
   EXPECT_NE(screen.find("Software Licence Agreement"), std::string::npos) << screen;
   EXPECT_NE(screen.find("\u2580\u2580\u2580\u2580"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Licence line 02"), std::string::npos) << screen;
+  // Indented lines keep their blanks, tabs to the next stop of eight.
+  EXPECT_NE(screen.find("\u2502    1. indented"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\u2502        2. tabbed"), std::string::npos) << screen;
   EXPECT_NE(screen.find("\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500"), std::string::npos) << screen;
   EXPECT_NE(screen.find("[ ] I have read"), std::string::npos) << screen;
   std::string buttons;
@@ -201,7 +205,7 @@ TEST_F(TtyDialog, MouseWheelScrollsAndClicksPress) {
   ASSERT_TRUE(term.wait_for("Licence line 02")) << term.screen();
   EXPECT_EQ(term.screen().find("Licence line 40"), std::string::npos);
   term.wheel(term.locate("Licence line 02"), true);
-  ASSERT_TRUE(term.wait_until([&] { return term.screen().find("Licence line 01") == std::string::npos; }, 20000))
+  ASSERT_TRUE(term.wait_until([&] { return term.screen().find("2. tabbed") == std::string::npos; }, 20000))
       << term.screen();
   term.click(term.locate("[ ] I have read"));
   ASSERT_TRUE(term.wait_for("[x] I have read")) << term.screen();
