@@ -161,7 +161,12 @@ void user_loop() {
     std::reverse(screen.begin(), screen.end());  // top first
     User& u = the_user();
     std::lock_guard guard(u.m);
+    size_t line = u.next;
     act(u, screen);
+    // A script line that changed nothing (checking a checked box) leaves the program as
+    // it was: the next line follows at once.
+    uint64_t now = 0;
+    if (u.next != line && os2::activity::idle(&now) && now == seen) seen = ~uint64_t{0};
   }
 }
 
