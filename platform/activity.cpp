@@ -3,6 +3,8 @@
 // out, so this lock always comes last.
 #include "platform/activity.h"
 
+#include <unistd.h>
+
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -44,11 +46,13 @@ void leave(State& s, std::thread::id self) {
   note(s);
 }
 
-// A thread that used PM and ends without WinTerminate leaves with its end.
+// A thread that used PM and ends without WinTerminate leaves with its end. The main
+// thread's end is the process's (exit runs this): it stays, so that no idle moment
+// lets the user act while the process ends.
 struct LeaveAtThreadEnd {
   bool armed = false;
   ~LeaveAtThreadEnd() {
-    if (!armed) return;
+    if (!armed || gettid() == getpid()) return;
     State& s = state();
     std::lock_guard guard(s.m);
     auto it = s.threads.find(std::this_thread::get_id());

@@ -517,14 +517,18 @@ const View* find_control(const View& top, HWND hwnd) {
   return nullptr;
 }
 
-// The mapping of one top-level window: its top left corner kept on the screen, unless
-// it is maximised (its border lies outside the screen then).
+// The mapping of one top-level window: within the screen, unless it is maximised (its
+// border lies outside the screen then).
 Mapper mapper_for(const View& v, LONG height, const Grid& grid) {
   Mapper m{height};
   Rect r = rect_of(m, v);
   if (!v.maximized) {
-    m.dc = r.c0 < 0 ? -r.c0 : 0;
-    m.dr = r.r0 < 0 ? -r.r0 : 0;
+    // Placed for the terminal as it is now (it may have shrunk since the window was
+    // placed): moved left and up as far as it needs to fit, its top left corner kept in
+    // view when it is larger than the terminal.
+    int over_right = r.c1 - (grid.cols - 1), over_bottom = r.r1 - (grid.rows - 2);
+    m.dc = r.c0 < 0 ? -r.c0 : -std::min(r.c0, std::max(0, over_right));
+    m.dr = r.r0 < 0 ? -r.r0 : -std::min(r.r0, std::max(0, over_bottom));
   }
   m.cmin = std::max(0, r.c0 + m.dc);
   m.rmin = std::max(0, r.r0 + m.dr);

@@ -204,16 +204,21 @@ std::vector<std::string> hidden_words(TmuxSession& term, unsigned dialog) {
   return hidden;
 }
 
-// In the smallest terminal we support, every word of every page's texts and choices is
-// on the screen: texts take the rows they need, labels wrap beside their buttons.
+// In the smallest terminal we support (made so while the first page shows), every word
+// of every page's texts and choices is on the screen: texts take the rows they need,
+// labels wrap beside their buttons.
 TEST(DemoInTerminal, EveryWordOfThePagesShowsIn80x25) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
   e2e::DemoMachine machine;
-  TmuxSession term(80, 25, command_for(machine));
+  TmuxSession term(110, 34, command_for(machine));
   using words = std::vector<std::string>;
 
   ASSERT_TRUE(term.wait_for("Beta Software Notice")) << term.screen();
+  // The first page, placed in the middle of the larger terminal, moves into view when
+  // the terminal shrinks.
+  term.resize(80, 25);
   EXPECT_EQ(hidden_words(term, 329), words{}) << term.screen();
+  EXPECT_NE(term.screen().find("Next >>"), std::string::npos) << term.screen();
   term.keys({"Enter"});
   ASSERT_NO_FATAL_FAILURE(answer_notice(term));
   EXPECT_EQ(hidden_words(term, 330), words{}) << term.screen();
