@@ -217,8 +217,9 @@ TEST(DemoInTerminal, EveryWordOfThePagesShowsIn80x25) {
   // The first page, placed in the middle of the larger terminal, moves into view when
   // the terminal shrinks.
   term.resize(80, 25);
+  ASSERT_TRUE(term.wait_until([&] { return shows(term, "\u2518") && shows(term, "Next >>"); }, 20000))
+      << term.screen();
   EXPECT_EQ(hidden_words(term, 329), words{}) << term.screen();
-  EXPECT_NE(term.screen().find("Next >>"), std::string::npos) << term.screen();
   term.keys({"Enter"});
   ASSERT_NO_FATAL_FAILURE(answer_notice(term));
   EXPECT_EQ(hidden_words(term, 330), words{}) << term.screen();
