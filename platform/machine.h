@@ -27,8 +27,14 @@
 
 namespace os2 {
 
-// The machine directory, made absolute; provisions a new machine (machine.ini and a
-// minimal OS/2 tree on the boot drive) the first time the layer is used.
+// The exit status of a process whose machine cannot be used (machine.ini, its drive
+// folders or the machine directory); the message names the file and line.
+constexpr int MACHINE_UNUSABLE_EXIT = 7;
+
+// The machine directory, made absolute. The first use of the layer loads the machine:
+// a missing machine directory is made (its last folder only) with a new machine.ini,
+// machine.ini is checked (a problem ends the process with MACHINE_UNUSABLE_EXIT), and a
+// boot drive without an OS/2 system gets the minimal tree of a new one.
 const std::string& machine_dir();
 
 // A value of machine.ini, or nullopt when the section or key is missing.

@@ -25,25 +25,42 @@ std::string strip_comment(const std::string& value) {
 
 }  // namespace
 
-std::vector<IniSection> parse_ini(const std::string& text) {
+std::vector<IniSection> parse_ini(const std::string& text, std::string* error) {
   std::vector<IniSection> sections;
   std::istringstream in(text);
   std::string line;
+  int number = 0;
+  auto complain = [&](const std::string& what) {
+    if (error && error->empty()) *error = "line " + std::to_string(number) + ": " + what;
+  };
   while (std::getline(in, line)) {
+    ++number;
     line = trim(line);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
       size_t end = line.find(']');
-      if (end == std::string::npos) continue;
-      sections.push_back({trim(line.substr(1, end - 1)), {}});
+      std::string rest = end == std::string::npos ? "" : trim(line.substr(end + 1));
+      if (end == std::string::npos || (!rest.empty() && rest[0] != ';' && rest[0] != '#')) {
+        complain("\"" + line + "\" is not a [section] line");
+        continue;
+      }
+      sections.push_back({trim(line.substr(1, end - 1)), number, {}, {}});
       continue;
     }
     size_t eq = line.find('=');
-    if (eq == std::string::npos || sections.empty()) continue;
-    std::string key = trim(line.substr(0, eq));
+    std::string key = eq == std::string::npos ? "" : trim(line.substr(0, eq));
+    if (key.empty()) {
+      complain("\"" + line + "\" is neither a [section] nor a key = value line");
+      continue;
+    }
+    if (sections.empty()) {
+      complain("\"" + key + "\" comes before the first [section]");
+      continue;
+    }
     std::string value = trim(strip_comment(line.substr(eq + 1)));
     if (value.size() == 1 && value[0] == ';') value.clear();
-    if (!key.empty()) sections.back().keys.emplace_back(key, value);
+    sections.back().keys.emplace_back(key, value);
+    sections.back().key_lines.push_back(number);
   }
   return sections;
 }

@@ -2,8 +2,12 @@
 // OS/2 keeps per process: current drive, current directories, hard-error mode.
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,17 +44,10 @@ std::string value_of(const Machine& m, const char* sec, const char* key) {
   return found;
 }
 
-// "C", "c" or "C:" name a drive letter.
-std::optional<char> drive_letter(const std::string& key) {
-  if (key.empty() || key.size() > 2 || !std::isalpha(static_cast<unsigned char>(key[0]))) return std::nullopt;
-  if (key.size() == 2 && key[1] != ':') return std::nullopt;
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
-}
-
 void load_drives(Machine& m) {
   if (auto keys = section(m, "drives")) {
     for (const auto& [key, value] : *keys) {
-      auto letter = drive_letter(key);
+      auto letter = ini_drive_letter(key);
       if (!letter) continue;
       Drive d;
       if (value.empty()) {
@@ -64,7 +61,7 @@ void load_drives(Machine& m) {
   }
   if (auto keys = section(m, "free_space_mb")) {
     for (const auto& [key, value] : *keys) {
-      auto letter = drive_letter(key);
+      auto letter = ini_drive_letter(key);
       char* end = nullptr;
       unsigned long long mb = std::strtoull(value.c_str(), &end, 10);
       if (!letter || value.empty() || *end != '\0' || !m.drives[*letter - 'A']) continue;
@@ -99,21 +96,63 @@ void load_modules(Machine& m) {
   }
 }
 
+// A machine that cannot be used ends the process before anything runs on it.
+[[noreturn]] void refuse(const std::string& what) {
+  std::fprintf(stderr, "os2 machine: %s\n", what.c_str());
+  std::fflush(nullptr);
+  std::_Exit(MACHINE_UNUSABLE_EXIT);
+}
+
+// The machine directory exists (a missing one is made: only its last folder) and
+// holds machine.ini (written when missing).
+// True when the machine is new.
+bool ensure_machine_dir(const std::string& dir) {
+  bool fresh = false;
+  struct stat st;
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) refuse("OS2_MACHINE names " + dir + ", which is a file, not a machine directory");
+  } else if (::mkdir(dir.c_str(), 0777) != 0) {
+    std::string parent = std::filesystem::path(dir).parent_path().string();
+    if (errno == ENOENT)
+      refuse("cannot make the new machine " + dir + ": its parent folder " + parent +
+             " does not exist (check OS2_MACHINE)");
+    refuse("cannot make the new machine " + dir + ": " + std::strerror(errno));
+  } else {
+    std::fprintf(stderr, "os2 machine: provisioned a new machine in %s\n", dir.c_str());
+    fresh = true;
+  }
+  // The installer writes there (restart request, a new machine.ini); checked by the
+  // write bits, which even root's writes keep to here.
+  struct statvfs vfs;
+  if ((::stat(dir.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) ||
+      (::statvfs(dir.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY)) || ::access(dir.c_str(), W_OK) != 0)
+    refuse("the machine directory " + dir + " is read-only");
+  std::error_code ec;
+  if (!std::filesystem::exists(dir + "/machine.ini", ec)) provision_machine_ini(dir);
+  return fresh;
+}
+
 void load(Machine& m) {
   if (m.dir.empty()) {
     const char* env = std::getenv("OS2_MACHINE");
     m.dir = absolute_dir(env && *env ? env : "./os2-machine");
   }
-  std::error_code ec;
-  if (!std::filesystem::exists(m.dir + "/machine.ini", ec)) provision(m.dir);
-  std::ifstream in(m.dir + "/machine.ini", std::ios::binary);
+  bool fresh = ensure_machine_dir(m.dir);
+  const std::string ini_path = m.dir + "/machine.ini";
+  std::ifstream in(ini_path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  if (!in) std::fprintf(stderr, "os2 machine: cannot read %s/machine.ini\n", m.dir.c_str());
-  m.ini = parse_ini(text.str());
-  if (auto boot = drive_letter(value_of(m, "system", "boot_drive"))) m.boot = *boot;
+  if (!in) refuse("cannot read " + ini_path);
+  std::string problem;
+  m.ini = parse_ini(text.str(), &problem);
+  if (problem.empty()) problem = machine_problem(m.dir, m.ini);
+  if (!problem.empty()) refuse(ini_path + ", " + problem);
+  if (auto boot = ini_drive_letter(value_of(m, "system", "boot_drive"))) m.boot = *boot;
   load_drives(m);
   load_modules(m);
+  if (provision_boot_drive(m.drives[m.boot - 'A']->root, m.boot) && !fresh)
+    std::fprintf(stderr, "os2 machine: drive %c: had no OS/2 system; provisioned one in %s\n", m.boot,
+                 m.drives[m.boot - 'A']->root.c_str());
   m.current_drive = m.boot - 'A' + 1;
   m.loaded = true;
 }

@@ -1,8 +1,8 @@
 // A new machine: machine.ini with boot drive C mapped to <machine>/C, and the minimal
-// OS/2 tree a first run expects on the boot drive. Existing files are never replaced.
+// OS/2 tree a new system has on its boot drive. Existing files are never replaced.
+#include <strings.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -94,18 +94,36 @@ void write_if_missing(const std::string& path, const std::string& text) {
   if (!out) std::fprintf(stderr, "os2 machine: cannot write %s\n", path.c_str());
 }
 
-}  // namespace
-
-void provision(const std::string& dir) {
+// The name of an entry of a host folder, whatever its case (OS/2 names ignore it).
+bool has_entry(const std::string& folder, const char* name) {
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  write_if_missing(dir + "/machine.ini", machine_ini);
-  const std::string c = dir + "/C";
-  if (::mkdir(c.c_str(), 0777) != 0 && errno != EEXIST) return;
-  for (const char* d : directories) ::mkdir((c + "/" + d).c_str(), 0777);
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+    if (strcasecmp(e.path().filename().c_str(), name) == 0) return true;
+  return false;
+}
+
+// The provisioned CONFIG.SYS names drive C; another boot drive takes its place.
+std::string config_sys_for(char letter) {
   std::string text;
   for (const char* line : config_sys) text += std::string(line) + "\r\n";
-  write_if_missing(c + "/CONFIG.SYS", text);
+  for (size_t at = 0; (at = text.find("C:\\", at)) != std::string::npos; at += 3) text[at] = letter;
+  const std::string autocheck = "/AUTOCHECK:C";
+  if (size_t at = text.find(autocheck); at != std::string::npos) text[at + autocheck.size() - 1] = letter;
+  return text;
+}
+
+}  // namespace
+
+void provision_machine_ini(const std::string& dir) {
+  write_if_missing(dir + "/machine.ini", machine_ini);
+  ::mkdir((dir + "/C").c_str(), 0777);
+}
+
+bool provision_boot_drive(const std::string& root, char letter) {
+  if (has_entry(root, "OS2")) return false;
+  for (const char* d : directories) ::mkdir((root + "/" + d).c_str(), 0777);
+  if (!has_entry(root, "CONFIG.SYS")) write_if_missing(root + "/CONFIG.SYS", config_sys_for(letter));
+  return true;
 }
 
 }  // namespace os2::detail

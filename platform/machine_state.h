@@ -15,12 +15,23 @@ namespace os2::detail {
 
 struct IniSection {
   std::string name;
+  int line = 0;                    // of the [section] line, from 1
   std::vector<std::pair<std::string, std::string>> keys;
+  std::vector<int> key_lines;      // the line of each key
 };
 
 // Parses machine.ini text: [section] lines, key = value lines, ';' and '#' comment
-// lines, and ';' comments after a value when a blank precedes them.
-std::vector<IniSection> parse_ini(const std::string& text);
+// lines, and ';' comments after a value when a blank precedes them. A line that is
+// none of these (or a key before the first section) is skipped and, when `error` is
+// given, the first one is described there ("line 3: ...").
+std::vector<IniSection> parse_ini(const std::string& text, std::string* error = nullptr);
+
+// "C", "c" or "C:" as a drive letter (upper case).
+std::optional<char> ini_drive_letter(const std::string& key);
+
+// What is wrong with a machine: its directory and its parsed machine.ini (unknown
+// sections and keys, bad values, missing host folders). Empty when it can be used.
+std::string machine_problem(const std::string& dir, const std::vector<IniSection>& ini);
 
 struct Drive {
   std::string root;                       // host directory as configured, absolute
@@ -58,8 +69,12 @@ Machine& machine();  // caller holds machine_mutex()
 unsigned long split_os2_path(const char* path, char default_drive, const std::vector<std::string>& cwd,
                              char& drive, std::vector<std::string>& names, unsigned flags);
 
-// Writes machine.ini and the minimal OS/2 tree of a new machine where they are missing.
-void provision(const std::string& dir);
+// Writes machine.ini of a new machine (boot drive C at <machine>/C).
+void provision_machine_ini(const std::string& dir);
+// Gives a boot drive root without an OS2 folder the minimal OS/2 tree of a new system:
+// its folders and CONFIG.SYS naming `letter`. True when it did so. Existing files are
+// never replaced.
+bool provision_boot_drive(const std::string& root, char letter);
 
 // Drops the open searches (part of the process state reset for tests).
 void reset_searches();

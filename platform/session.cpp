@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/activity.h"
 #include "platform/machine.h"
 #include "platform/os2/dos_session.h"
 #include "platform/session_queue.h"
@@ -112,12 +113,15 @@ void wait_for_end(pid_t child, ULONG session, std::string queue) {
     if (WIFEXITED(status)) result = (USHORT)WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) result = (USHORT)(128 + WTERMSIG(status));
   }
-  if (queue.empty()) return;
-  auto* data = static_cast<USHORT*>(std::malloc(2 * sizeof(USHORT)));
-  data[0] = (USHORT)session;
-  data[1] = result;
-  REQUESTDATA request{(PID)child, 0};
-  os2::queue_write(queue, request, data, 2 * sizeof(USHORT));
+  if (!queue.empty()) {
+    auto* data = static_cast<USHORT*>(std::malloc(2 * sizeof(USHORT)));
+    data[0] = (USHORT)session;
+    data[1] = result;
+    REQUESTDATA request{(PID)child, 0};
+    os2::queue_write(queue, request, data, 2 * sizeof(USHORT));
+  }
+  // The reader of the queue is busy by now: the session ends without an idle moment.
+  os2::activity::child_ended();
 }
 
 }  // namespace
@@ -181,6 +185,7 @@ APIRET DosStartSession(PSTARTDATA start, PULONG session_id, PPID process_id) {
   for (auto& a : arg_text) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  os2::activity::child_started();
   pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(work_dir.c_str()) != 0) _exit(127);
@@ -192,7 +197,10 @@ APIRET DosStartSession(PSTARTDATA start, PULONG session_id, PPID process_id) {
   }
   ::close(out);
   ::close(in);
-  if (child < 0) return ERROR_NOT_ENOUGH_MEMORY;
+  if (child < 0) {
+    os2::activity::child_ended();
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
 
   ULONG session = next_session++;
   if (session_id) *session_id = session;

@@ -12,7 +12,10 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
+#include <thread>
 
+#include "platform/activity.h"
 #include "platform/machine.h"
 #include "platform/os2/dos_session.h"
 #include "platform/session_queue.h"
@@ -38,6 +41,14 @@ struct Queue {
 std::mutex queues_mutex;
 std::condition_variable queue_changed;
 std::map<HQUEUE, Queue> queues;
+std::set<std::thread::id> readers;  // threads waiting in DosReadQueue
+
+// A queue got an element or went away (lock held): every waiting reader looks again,
+// busy from now on.
+void wake_readers() {
+  for (std::thread::id reader : readers) os2::activity::wake(reader);
+  queue_changed.notify_all();
+}
 HQUEUE next_queue = 1;
 
 std::string upper(const std::string& text) {
@@ -102,10 +113,17 @@ APIRET DosReadQueue(HQUEUE queue, PREQUESTDATA request, PULONG data_length, PPVO
   if (it == queues.end()) return ERROR_QUE_INVALID_HANDLE;
   if (element != 0) return ERROR_INVALID_PARAMETER;  // only the first element is read here
   if (wait == DCWW_NOWAIT && it->second.elements.empty()) return ERROR_QUE_EMPTY;
-  queue_changed.wait(lock, [&] {
+  auto ready = [&] {
     auto found = queues.find(queue);
     return found == queues.end() || !found->second.elements.empty();
-  });
+  };
+  while (!ready()) {
+    readers.insert(std::this_thread::get_id());
+    os2::activity::begin_wait();
+    queue_changed.wait(lock);
+    os2::activity::end_wait();
+    readers.erase(std::this_thread::get_id());
+  }
   it = queues.find(queue);
   if (it == queues.end()) return ERROR_QUE_INVALID_HANDLE;  // closed while waiting
   Element first = it->second.elements.front();
@@ -124,7 +142,7 @@ APIRET DosCloseQueue(HQUEUE queue) {
   for (Element& e : it->second.elements) std::free(e.data);
   ::close(it->second.lock_fd);
   queues.erase(it);
-  queue_changed.notify_all();
+  wake_readers();
   return NO_ERROR;
 }
 
@@ -143,7 +161,7 @@ bool queue_write(const std::string& name, const REQUESTDATA& request, void* data
     return false;
   }
   queue->elements.push_back(Element{request, data, length});
-  queue_changed.notify_all();
+  wake_readers();
   return true;
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine.h"
+
 namespace pm {
 
 namespace {
@@ -43,6 +45,8 @@ void backend_attach() {
     std::string mode = env && *env ? env : (isatty(STDIN_FILENO) ? "tty" : "headless");
     std::unique_ptr<Backend> chosen;
     if (mode == "tty") {
+      // A machine that cannot be used is said before the screen takes the terminal.
+      os2::machine_dir();
       chosen = make_tty_backend();
     } else if (mode != "headless") {
       std::fprintf(stderr, "[PM] OS2_PM=%s is neither headless nor tty; running headless\n",

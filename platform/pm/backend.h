@@ -37,7 +37,12 @@ void set_backend(std::unique_ptr<Backend> backend);
 // the tty back end sets the terminal's size.
 void set_screen_size(LONG cx, LONG cy);
 
-// The terminal back end; null when there is no terminal to draw on.
+// The exit status of a terminal UI run without a terminal it can use.
+constexpr int NO_TERMINAL_EXIT = 10;
+
+// The terminal back end. Without a terminal that curses can draw on (standard input or
+// output not a terminal, TERM unset, "dumb" or unknown) it says so and ends the process
+// with NO_TERMINAL_EXIT.
 std::unique_ptr<Backend> make_tty_backend();
 // The headless back end.
 std::unique_ptr<Backend> make_headless_backend();

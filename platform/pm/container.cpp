@@ -156,7 +156,6 @@ MRESULT container_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       default:
         break;
     }
-    ++generation();
   }
   screen_changed();
   if (!result && msg < CM_ALLOCDETAILFIELDINFO) return WinDefWindowProc(hwnd, msg, mp1, mp2);

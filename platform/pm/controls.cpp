@@ -21,7 +21,6 @@ MRESULT with_window(HWND hwnd, F f) {
     Window* w = find(hwnd);
     if (!w) return nullptr;
     result = f(*w);
-    ++generation();
   }
   screen_changed();
   return result;

@@ -99,7 +99,6 @@ ULONG WinDlgBox(HWND parent, HWND owner, PFNWP dlg_proc, HMODULE module, ULONG i
       }
       title = w->text;
     }
-    ++generation();
   }
   if (!dismissed) {
     transcript("[Dialog] " + std::to_string(id) + " " + escape_text(title));

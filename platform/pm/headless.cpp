@@ -1,18 +1,17 @@
 // The headless back end: nothing is drawn; a user (the script of OS2_PM_SCRIPT, or a
-// test) acts on the topmost window whenever the program waits for input. The program
-// waits for input when every PM thread waits with nothing to do, no other thread of the
-// process runs and no child process (a command session) is alive.
-#include <dirent.h>
+// test) acts on the topmost window whenever the program waits for input: every thread
+// it started or that uses PM waits inside the platform and no child process (a command
+// session) is alive (platform/activity.h).
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <mutex>
+#include <thread>
 
+#include "platform/activity.h"
 #include "platform/pm/backend.h"
 #include "platform/pm/msgbox.h"
 #include "platform/pm/screen.h"
@@ -41,61 +40,6 @@ struct User {
 User& the_user() {
   static auto* u = new User;  // never destroyed: the user's thread outlives main
   return *u;
-}
-
-// Seconds since the host's boot.
-double uptime() {
-  std::ifstream in("/proc/uptime");
-  double seconds = 0;
-  in >> seconds;
-  return seconds;
-}
-
-// How long a new thread without a queue counts as busy: a worker started by the program
-// creates its queue first thing, but may not have run at all yet.
-constexpr double YOUNG_THREAD_SECONDS = 0.3;
-
-// Threads other than the caller all sleep, no thread without a queue has just started,
-// and no child process is alive.
-bool host_quiet() {
-  std::vector<long> pm_threads;
-  {
-    std::lock_guard guard(lock());
-    pm_threads = pm_thread_ids();
-  }
-  DIR* dir = opendir("/proc/self/task");
-  if (!dir) return true;
-  pid_t self = static_cast<pid_t>(gettid());
-  double now = uptime();
-  long ticks = sysconf(_SC_CLK_TCK);
-  bool quiet = true;
-  while (dirent* e = readdir(dir)) {
-    if (e->d_name[0] == '.') continue;
-    std::string base = std::string("/proc/self/task/") + e->d_name;
-    if (std::atoi(e->d_name) == self) continue;
-    std::ifstream stat(base + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    size_t paren = text.rfind(')');
-    if (paren != std::string::npos && paren + 2 < text.size()) {
-      char state = text[paren + 2];
-      if (state != 'S' && state != 'T' && state != 't') quiet = false;
-      // Field 22 of the stat line, the thread's start in clock ticks since boot.
-      std::istringstream fields(text.substr(paren + 2));
-      std::string field;
-      unsigned long long start = 0;
-      for (int i = 3; i <= 22 && fields >> field; ++i)
-        if (i == 22) start = std::stoull(field);
-      long tid = std::atol(e->d_name);
-      bool pm = std::find(pm_threads.begin(), pm_threads.end(), tid) != pm_threads.end();
-      if (!pm && ticks > 0 && now - double(start) / double(ticks) < YOUNG_THREAD_SECONDS) quiet = false;
-    }
-    std::ifstream children(base + "/children");
-    std::string kids((std::istreambuf_iterator<char>(children)), {});
-    if (kids.find_first_not_of(" \n") != std::string::npos) quiet = false;
-    if (!quiet) break;
-  }
-  closedir(dir);
-  return quiet;
 }
 
 std::string describe(const View& v) {
@@ -207,27 +151,22 @@ void act(User& u, const std::vector<View>& screen) {
          *target);
 }
 
-// The user's thread: looks at the screen whenever the program has settled.
+// The user's thread: looks at the screen whenever the program has come to wait for its
+// user since the last look.
 void user_loop() {
-  uint64_t seen = ~uint64_t{0};
-  int settled = 0;
-  for (;;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    uint64_t gen = 0;
-    if (!system_idle(&gen) || gen != seen) {
-      seen = gen;
-      settled = 0;
-      continue;
-    }
-    // Idle for three looks in a row with nothing happening, and no thread at work.
-    if (++settled < 3 || !host_quiet()) continue;
+  for (uint64_t seen = ~uint64_t{0};;) {
+    seen = os2::activity::wait_idle(seen);
     std::vector<View> screen = snapshot();
     if (screen.empty()) continue;
     std::reverse(screen.begin(), screen.end());  // top first
     User& u = the_user();
     std::lock_guard guard(u.m);
+    size_t line = u.next;
     act(u, screen);
-    settled = 0;
+    // A script line that changed nothing (checking a checked box) leaves the program as
+    // it was: the next line follows at once.
+    uint64_t now = 0;
+    if (u.next != line && os2::activity::idle(&now) && now == seen) seen = ~uint64_t{0};
   }
 }
 
@@ -311,16 +250,7 @@ std::string failure() {
   return u.failure;
 }
 
-void wait_idle() {
-  uint64_t seen = ~uint64_t{0};
-  for (int settled = 0; settled < 3;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    uint64_t gen = 0;
-    if (system_idle(&gen) && gen == seen) ++settled;
-    else settled = 0;
-    seen = gen;
-  }
-}
+void wait_idle() { os2::activity::wait_idle(~uint64_t{0}); }
 
 }  // namespace test
 

@@ -2,6 +2,10 @@
 // end), logged to the transcript as "[MessageBox] caption|text|answer".
 #include "platform/pm/msgbox.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/pm/backend.h"
 #include "platform/pm/pm_internal.h"
 
 namespace pm {
@@ -68,10 +72,22 @@ std::string escape_text(const std::string& text) {
 }
 
 void transcript(const std::string& line) {
+  // The file OS2_PM_TRANSCRIPT names, else standard error, except under the terminal
+  // UI, where the user reads the screen and the lines would only follow it.
+  static std::FILE* const out = [] {
+    const char* file = std::getenv("OS2_PM_TRANSCRIPT");
+    if (!file || !*file) return static_cast<std::FILE*>(nullptr);
+    std::FILE* f = std::fopen(file, "a");
+    if (!f) std::fprintf(stderr, "[PM] cannot write the transcript to %s\n", file);
+    return f;
+  }();
+  Backend* b = backend();
+  std::FILE* to = out ? out : b && std::string(b->name()) == "tty" ? nullptr : stderr;
+  if (!to) return;
   // One write per line, so that lines of two threads never mix.
   std::string text = line + "\n";
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
+  std::fwrite(text.data(), 1, text.size(), to);
+  std::fflush(to);
 }
 
 }  // namespace pm

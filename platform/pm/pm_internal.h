@@ -103,17 +103,13 @@ struct SentMessage {
   struct Queue* sender = nullptr;
 };
 
-enum class WaitKind { None, Loop, Send };
-
 struct Queue {
   HMQ hmq = 0;
   std::thread::id thread;
-  long tid = 0;  // the host's id of the thread
   bool created_by_api = false;  // WinCreateMsgQueue (not an implicit queue)
   std::deque<QMSG> posted;
   std::deque<SentMessage*> sent;
   std::deque<std::function<void()>> input;  // user input, run on this thread
-  WaitKind waiting = WaitKind::None;
   std::condition_variable cv;
 };
 
@@ -124,13 +120,7 @@ Window* find_checked(HWND hwnd);    // lock held; sets PMERR_INVALID_HWND when m
 Queue* queue_of(std::thread::id thread);  // lock held; null when none
 Queue& current_queue();             // lock held; creates an implicit queue if needed
 void set_last_error(ERRORID error);  // for the calling thread
-uint64_t& generation();             // lock held; bumped by every event
 void wake(Queue& q);                // lock held: work arrived for q
-// True when every thread with a queue waits in a message loop with nothing to do, or in
-// WinSendMsg for another thread (lock held).
-bool all_threads_idle();
-// The host thread ids of the threads with a queue (lock held).
-std::vector<long> pm_thread_ids();
 
 // Window creation and destruction (lock held).
 Window& new_window(Kind kind, HWND parent, HWND owner, ULONG id, ULONG style);
@@ -172,7 +162,8 @@ LONG slider_range(const Window& w);
 
 // Notifies the back end that something visible changed (call without the lock).
 void screen_changed();
-// One line of the transcript on standard error.
+// One line of the transcript: to the file OS2_PM_TRANSCRIPT names, else to standard
+// error unless the terminal UI shows the screen.
 void transcript(const std::string& line);
 // Escapes control characters as \r \n \t (others as \xHH).
 std::string escape_text(const std::string& text);

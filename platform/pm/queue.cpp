@@ -2,10 +2,9 @@
 // message sent from another thread waits in the owner's queue until one of the owner's
 // message loops (WinGetMsg, a modal dialog or message box, or its own WinSendMsg wait)
 // runs the window procedure.
-#include <unistd.h>
-
 #include <atomic>
 
+#include "platform/activity.h"
 #include "platform/pm/backend.h"
 #include "platform/pm/pm_internal.h"
 
@@ -33,7 +32,6 @@ void run_sent(std::unique_lock<std::mutex>& guard, Queue& q) {
   guard.lock();
   sm->result = result;
   sm->done = true;
-  ++generation();
   if (sm->sender) wake(*sm->sender);
 }
 
@@ -43,15 +41,13 @@ void run_input(std::unique_lock<std::mutex>& guard, Queue& q) {
   guard.unlock();
   action();
   guard.lock();
-  ++generation();
 }
 
-// Waits for work (lock held); marks the thread as waiting meanwhile.
-void wait_for_work(std::unique_lock<std::mutex>& guard, Queue& q, WaitKind kind) {
-  q.waiting = kind;
-  ++generation();
+// Waits for work (lock held); the thread counts as waiting meanwhile.
+void wait_for_work(std::unique_lock<std::mutex>& guard, Queue& q) {
+  os2::activity::begin_wait();
   q.cv.wait(guard);
-  q.waiting = WaitKind::None;
+  os2::activity::end_wait();
 }
 
 }  // namespace
@@ -59,11 +55,6 @@ void wait_for_work(std::unique_lock<std::mutex>& guard, Queue& q, WaitKind kind)
 std::mutex& lock() {
   static auto* m = new std::mutex;
   return *m;
-}
-
-uint64_t& generation() {
-  static uint64_t value = 0;
-  return value;
 }
 
 void set_last_error(ERRORID error) { last_error = error; }
@@ -76,9 +67,10 @@ Queue* queue_of(std::thread::id thread) {
 Queue& current_queue() {
   auto id = std::this_thread::get_id();
   if (Queue* q = queue_of(id)) return *q;
+  // A thread with a queue takes part in the program's work until the queue goes.
+  os2::activity::pm_joined();
   auto q = std::make_unique<Queue>();
   q->thread = id;
-  q->tid = static_cast<long>(gettid());
   q->hmq = next_handle++;
   Queue& ref = *q;
   queues()[id] = std::move(q);
@@ -87,37 +79,8 @@ Queue& current_queue() {
 
 void wake(Queue& q) {
   // The thread counts as busy from now until it waits again.
-  q.waiting = WaitKind::None;
-  ++generation();
+  os2::activity::wake(q.thread);
   q.cv.notify_all();
-}
-
-std::vector<long> pm_thread_ids() {
-  std::vector<long> ids;
-  for (auto& [id, q] : queues()) ids.push_back(q->tid);
-  return ids;
-}
-
-// A thread that ended without destroying its queue waits for nothing any more.
-static bool thread_gone(const Queue& q) {
-  return access(("/proc/self/task/" + std::to_string(q.tid)).c_str(), F_OK) != 0;
-}
-
-bool all_threads_idle() {
-  for (auto& [id, q] : queues()) {
-    switch (q->waiting) {
-      case WaitKind::None:
-        if (thread_gone(*q)) break;
-        return false;
-      case WaitKind::Send:
-        if (!q->sent.empty()) return false;
-        break;
-      case WaitKind::Loop:
-        if (!q->sent.empty() || !q->input.empty() || !q->posted.empty()) return false;
-        break;
-    }
-  }
-  return true;
 }
 
 bool post_input(HWND hwnd, std::function<void()> action) {
@@ -144,7 +107,6 @@ void modal_loop(const std::function<bool()>& done) {
     } else if (!q.posted.empty()) {
       QMSG m = q.posted.front();
       q.posted.pop_front();
-      ++generation();
       if (m.msg == WM_QUIT) {  // kept for the thread's own message loop
         quit_seen = true;
         quit = m;
@@ -154,7 +116,7 @@ void modal_loop(const std::function<bool()>& done) {
       call_proc(m.hwnd, m.msg, m.mp1, m.mp2);
       guard.lock();
     } else {
-      wait_for_work(guard, q, WaitKind::Loop);
+      wait_for_work(guard, q);
     }
   }
   if (quit_seen) {
@@ -169,6 +131,7 @@ using namespace pm;
 
 HAB WinInitialize(ULONG options) {
   anchor_blocks++;
+  os2::activity::pm_joined();
   backend_attach();
   static std::atomic<ULONG> next_hab{1};
   return next_hab++;
@@ -177,6 +140,7 @@ HAB WinInitialize(ULONG options) {
 BOOL WinTerminate(HAB hab) {
   if (hab == 0) return FALSE;
   anchor_blocks--;
+  os2::activity::pm_left();
   return TRUE;
 }
 
@@ -209,7 +173,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
       if (sm->sender) wake(*sm->sender);
     }
     queues().erase(q->thread);
-    ++generation();
+    os2::activity::pm_left();
   }
   screen_changed();
   return TRUE;
@@ -232,10 +196,9 @@ BOOL WinGetMsg(HAB hab, PQMSG qmsg, HWND filter, ULONG first, ULONG last) {
     } else if (!q.posted.empty()) {
       *qmsg = q.posted.front();
       q.posted.pop_front();
-      ++generation();
       return qmsg->msg != WM_QUIT;
     } else {
-      wait_for_work(guard, q, WaitKind::Loop);
+      wait_for_work(guard, q);
     }
   }
 }
@@ -289,10 +252,13 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (!self.sent.empty()) {
       run_sent(guard, self);
     } else {
-      wait_for_work(guard, self, WaitKind::Send);
+      wait_for_work(guard, self);
     }
   }
-  if (implicit) queues().erase(self.thread);  // a thread without PM keeps no queue
+  if (implicit) {  // a thread without PM keeps no queue
+    queues().erase(self.thread);
+    os2::activity::pm_left();
+  }
   return sm.result;
 }
 

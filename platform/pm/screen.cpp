@@ -212,33 +212,50 @@ std::string join(const Canvas& cv) {
 
 }  // namespace
 
+namespace {
+
+// Tabs to the next multiple of eight columns.
+std::string expand_tabs(const std::string& line) {
+  std::string out;
+  for (char c : line) {
+    if (c == '\t') out.append(8 - out.size() % 8, ' ');
+    else out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::vector<std::string> wrap_text(const std::string& text, size_t width, bool word_wrap) {
   std::vector<std::string> lines;
   if (width == 0) return lines;
-  std::string para;
-  auto flush = [&](const std::string& p) {
+  // One line of the text: its leading blanks stay (indented lists keep their shape); a
+  // break drops the blanks it falls on; a word wider than the line is cut.
+  auto flush = [&](const std::string& raw) {
+    std::string p = expand_tabs(raw);
     if (!word_wrap) {
       lines.push_back(p.substr(0, width));
       return;
     }
-    std::string line;
     size_t i = 0;
-    while (i <= p.size()) {
-      size_t end = p.find(' ', i);
-      if (end == std::string::npos) end = p.size();
-      std::string word = p.substr(i, end - i);
-      while (word.size() > width) {  // a word wider than the line is cut
-        if (!line.empty()) lines.push_back(line), line.clear();
-        lines.push_back(word.substr(0, width));
-        word.erase(0, width);
+    for (;;) {
+      if (p.size() - i <= width) {
+        lines.push_back(p.substr(i));
+        return;
       }
-      if (line.empty()) line = word;
-      else if (line.size() + 1 + word.size() <= width) line += " " + word;
-      else lines.push_back(line), line = word;
-      i = end + 1;
+      size_t cut = p.rfind(' ', i + width), next;
+      if (cut == std::string::npos || cut <= i || p.find_first_not_of(' ', i) >= cut) {
+        cut = next = i + width;
+      } else {
+        next = p.find_first_not_of(' ', cut);
+        cut = p.find_last_not_of(' ', cut) + 1;
+      }
+      lines.push_back(p.substr(i, cut - i));
+      if (next == std::string::npos) return;
+      i = next;
     }
-    lines.push_back(line);
   };
+  std::string para;
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (c == '\r' || c == '\n') {
@@ -246,7 +263,7 @@ std::vector<std::string> wrap_text(const std::string& text, size_t width, bool w
       para.clear();
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     } else {
-      para += c == '\t' ? ' ' : c;
+      para += c;
     }
   }
   if (!para.empty()) flush(para);
@@ -302,10 +319,5 @@ std::string dump_window(HWND hwnd) {
   return join(cv);
 }
 
-bool system_idle(uint64_t* gen) {
-  std::lock_guard guard(lock());
-  if (gen) *gen = generation();
-  return all_threads_idle();
-}
 
 }  // namespace pm

@@ -59,11 +59,8 @@ std::string dump_screen();
 // One window alone, in a canvas of its own size.
 std::string dump_window(HWND hwnd);
 
-// True when every PM thread waits with nothing to do; `generation` receives the event
-// count, so that a caller can tell whether anything happened between two looks.
-bool system_idle(uint64_t* generation);
-
-// Text wrapped to a width: at spaces, at line ends (CR LF, LF), long words cut.
+// Text wrapped to a width: at spaces, at line ends (CR LF, LF), long words cut; tabs
+// expanded to stops eight columns apart, leading blanks of a line kept.
 std::vector<std::string> wrap_text(const std::string& text, size_t width, bool word_wrap);
 
 }  // namespace pm

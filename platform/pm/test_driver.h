@@ -25,7 +25,8 @@ void use_user(std::function<bool(HWND top)> user);
 // The failure of the current user, empty when none.
 std::string failure();
 
-// Waits until the program is idle (every PM thread waits with nothing to do).
+// Waits until the program waits for its user (platform/activity.h). Call it from a
+// thread that neither uses PM nor was started by _beginthread.
 void wait_idle();
 
 }  // namespace pm::test

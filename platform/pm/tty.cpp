@@ -116,6 +116,14 @@ void catch_signals() {
   }
 }
 
+[[noreturn]] void refuse_terminal(const std::string& why) {
+  std::fprintf(stderr,
+               "[PM] no usable terminal was found (%s); run in a terminal such as xterm, or headless with "
+               "OS2_PM=headless and a user script (OS2_PM_SCRIPT)\n",
+               why.c_str());
+  std::exit(NO_TERMINAL_EXIT);
+}
+
 int translate(int rc, wint_t ch) {
   using namespace tty;
   if (rc == KEY_CODE_YES) {
@@ -131,6 +139,7 @@ int translate(int rc, wint_t ch) {
       case KEY_BTAB: return K_BACKTAB;
       case KEY_ENTER: return K_ENTER;
       case KEY_BACKSPACE: return K_BACKSPACE;
+      case KEY_DC: return K_DELETE;
       case KEY_F(4): return K_F4;
       case KEY_F(6): return K_F6;
       default: return K_NONE;
@@ -159,26 +168,16 @@ class Tty : public Backend {
     std::promise<bool> ready;
     auto up = ready.get_future();
     std::thread([this, ready = std::move(ready)]() mutable { run(ready); }).detach();
-    if (!up.get()) {
-      std::fprintf(stderr, "[PM] the terminal cannot show the windows; running headless\n");
-      fallback_ = make_headless_backend();
-      fallback_->start();
-      return;
-    }
+    if (!up.get()) refuse_terminal(std::string("curses cannot use the terminal TERM=") + std::getenv("TERM"));
     std::atexit(give_back_terminal);
   }
 
   void changed() override {
-    if (fallback_) {
-      fallback_->changed();
-      return;
-    }
     int fd = term().wake[1];
     if (fd >= 0) (void)!write(fd, "", 1);  // a full pipe already says it
   }
 
  private:
-  std::unique_ptr<Backend> fallback_;
   tty::UiState ui_;
   tty::Palette pal_;
   std::map<std::pair<int, int>, int> pairs_;
@@ -378,12 +377,10 @@ class Tty : public Backend {
 
 std::unique_ptr<Backend> make_tty_backend() {
   const char* term_name = std::getenv("TERM");
-  bool terminal = isatty(STDIN_FILENO) && (isatty(STDOUT_FILENO) || isatty(STDERR_FILENO)) && term_name &&
-                  *term_name && std::strcmp(term_name, "dumb") != 0;
-  if (!terminal) {
-    std::fprintf(stderr, "[PM] no terminal to draw on; running headless\n");
-    return nullptr;
-  }
+  if (!isatty(STDIN_FILENO) || !(isatty(STDOUT_FILENO) || isatty(STDERR_FILENO)))
+    refuse_terminal("standard input and output are not a terminal");
+  if (!term_name || !*term_name) refuse_terminal("TERM is not set");
+  if (std::strcmp(term_name, "dumb") == 0) refuse_terminal("TERM=dumb cannot show windows");
   return std::make_unique<Tty>();
 }
 

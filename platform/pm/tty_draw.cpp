@@ -2,6 +2,7 @@
 // in half-blocks, texts, buttons, boxes, entry field, MLE, slider, drop-down list,
 // container and message boxes, into a grid of cells.
 #include <algorithm>
+#include <map>
 
 #include "platform/pm/images.h"
 #include "platform/pm/msgbox.h"
@@ -56,6 +57,103 @@ Rect rect_of(const Mapper& m, const View& v) {
   return r;
 }
 
+// The label of a check box or radio button, wrapped at the window's inner border `cmax`
+// (the control itself is narrower than the label in cells); at least one line.
+std::vector<std::string> label_lines(const View& v, int c0, int cmax) {
+  auto lines = wrap_text(v.text, size_t(std::max(1, cmax - (c0 + 4) + 1)), true);
+  if (lines.empty()) lines.push_back("");
+  return lines;
+}
+
+bool is_text(const View& v) {
+  ULONG type = v.style & 0x000f;
+  return v.kind == Kind::Static && type != SS_GROUPBOX && type != SS_BITMAP && type != SS_ICON;
+}
+bool is_group_box(const View& v) { return v.kind == Kind::Static && (v.style & 0x000f) == SS_GROUPBOX; }
+bool is_labelled_button(const View& v) {
+  return v.kind == Kind::Button && (v.style & BS_PRIMARYSTYLES) != BS_PUSHBUTTON;
+}
+
+// The rows a dialog's texts need in cells. PM's proportional font fits more on a line
+// than a cell a character does, so a text of a template may need more rows than its
+// control has. Top down, each text takes the rows it needs and pushes what lies below
+// it (overlapping its columns) down, into the free rows there; then bottom up, whatever
+// would overlap the fixed controls below (push buttons, rules) or leave the window moves
+// up into free rows. Radio buttons and check boxes stay within their group
+// box, which grows (and widens) with them. Returns the new cells of every control.
+std::map<HWND, Rect> text_layout(const Mapper& m, const View& dialog) {
+  struct Item {
+    const View* v;
+    Rect own, at;      // cells of the template; cells given
+    bool fixed;
+    int box = -1;      // the group box holding it
+  };
+  std::vector<Item> items;
+  for (const View& c : dialog.children) {
+    if (c.kind == Kind::TitleBar || c.kind == Kind::Client) continue;
+    // Nothing to show, nothing in the way; a picture is drawn at its own size, narrower
+    // than its control, and texts stand beside it.
+    if ((is_text(c) && c.text.empty()) || (c.kind == Kind::Static && !is_text(c) && !is_group_box(c))) continue;
+    Rect r = rect_of(m, c);
+    bool fixed = (c.kind == Kind::Button && !is_labelled_button(c)) || (is_group_box(c) && r.height() <= 1);
+    items.push_back({&c, r, r, fixed});
+  }
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    return a.own.r0 != b.own.r0 ? a.own.r0 < b.own.r0 : a.own.c0 < b.own.c0;
+  });
+  auto across = [](const Rect& a, const Rect& b) { return a.c0 <= b.c1 && b.c0 <= a.c1; };
+  for (size_t i = 0; i < items.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (is_group_box(*items[j].v) && !items[j].fixed && items[j].own.r0 < items[i].own.r0 &&
+          items[i].own.r1 <= items[j].own.r1 && items[i].own.c0 > items[j].own.c0 && items[i].own.c1 <= items[j].own.c1)
+        items[i].box = int(j);
+  auto in_box = [&](size_t i, size_t j) { return items[i].box == int(j); };
+
+  // Top down.
+  for (size_t i = 0; i < items.size(); ++i) {
+    Item& it = items[i];
+    if (it.fixed) continue;
+    const View& v = *it.v;
+    int need = it.own.height();
+    // A text takes the rows its lines need, no more: the template's height is for PM's
+    // font, and a page's main text has grown by the layout of the page.
+    if (is_text(v) && (v.style & DT_WORDBREAK)) need = std::max(1, int(wrap_text(v.text, size_t(it.own.width()), true).size()));
+    if (is_labelled_button(v)) need = std::max(1, int(label_lines(v, it.own.c0, m.cmax).size()));
+    int top = it.own.r0;
+    for (size_t j = 0; j < i; ++j)
+      if (!in_box(i, j) && across(items[j].at, it.own)) top = std::max(top, items[j].at.r1 + 1);
+    if (it.box >= 0) top = std::max(top, items[size_t(it.box)].at.r0 + 1);
+    it.at.r0 = top;
+    it.at.r1 = top + need - 1;
+    if (it.box >= 0) {
+      Rect& box = items[size_t(it.box)].at;
+      box.r1 = std::max(box.r1, it.at.r1 + 1);
+      if (is_labelled_button(v))  // the group box holds the whole label
+        for (const auto& line : label_lines(v, it.own.c0, m.cmax))
+          box.c1 = std::min(m.cmax, std::max(box.c1, it.own.c0 + 4 + int(line.size())));
+    }
+  }
+  // Bottom up.
+  for (size_t i = items.size(); i-- > 0;) {
+    Item& it = items[i];
+    if (it.fixed) continue;
+    int limit = m.rmax;
+    for (size_t j = 0; j < items.size(); ++j) {
+      if (j == i || items[j].box == int(i) || !across(items[j].at, it.at)) continue;
+      if (items[j].own.r0 > it.own.r0 || (j > i && items[j].own.r0 == it.own.r0)) limit = std::min(limit, items[j].at.r0 - 1);
+    }
+    if (it.box >= 0) limit = std::min(limit, items[size_t(it.box)].at.r1 - 1);
+    int up = std::min(it.at.r1 - limit, it.at.r0 - m.rmin);
+    if (up <= 0) continue;
+    it.at.r0 -= up, it.at.r1 -= up;
+    for (Item& inner : items)
+      if (inner.box == int(i)) inner.at.r0 -= up, inner.at.r1 -= up;
+  }
+  std::map<HWND, Rect> places;
+  for (const Item& it : items) places[it.v->hwnd] = it.at;
+  return places;
+}
+
 struct Painter {
   Grid& grid;
   const Palette& pal;
@@ -65,6 +163,22 @@ struct Painter {
   const View* top = nullptr;
   bool active = false;
   ULONG focus = 0;  // the focused control's id
+  // Where the layout of a dialog put a control (text_layout): its cells.
+  std::map<HWND, Rect> places;
+
+  Rect rect(const View& v) const {
+    auto it = places.find(v.hwnd);
+    return it == places.end() ? rect_of(m, v) : it->second;
+  }
+  // The row of a one-line control (a button, an entry field, a slider); a control the
+  // layout gave several rows uses its first.
+  int mid(const View& v) const {
+    auto it = places.find(v.hwnd);
+    if (it == places.end()) return m.mid(v);
+    Rect own = rect_of(m, v);
+    if (it->second.height() > own.height() && v.kind == Kind::Button) return it->second.r0;
+    return m.mid(v) + it->second.r0 - own.r0;
+  }
 
   void put(int c, int r, char32_t ch, int fg, int bg, uint8_t attr = 0) {
     if (c < m.cmin || c > m.cmax || r < m.rmin || r > m.rmax) return;
@@ -130,6 +244,8 @@ struct Painter {
     // Controls stay inside the border; the title bar covers it.
     Mapper outer = m;
     m.cmin = std::max(m.cmin, r.c0 + 1), m.cmax = std::min(m.cmax, r.c1 - 1);
+    m.rmin = std::max(m.rmin, r.r0 + 1), m.rmax = std::min(m.rmax, r.r1 - 1);
+    if (v.is_dialog) places = text_layout(m, v);
     for (const View& c : v.children) {
       if (c.kind == Kind::TitleBar) std::swap(m, outer);
       control(c);
@@ -174,13 +290,13 @@ struct Painter {
     ULONG type = v.style & 0x000f;
     if (type == SS_GROUPBOX) {
       if (r.height() <= 1) {
-        int row = m.mid(v);
+        int row = mid(v);
         for (int x = r.c0; x <= r.c1; ++x) put(x, row, g.h, pal.text, pal.window);
       } else {
         box(r, pal.text, pal.window);
       }
       if (!v.text.empty())
-        text(r.c0 + 1, r.height() <= 1 ? m.mid(v) : r.r0, " " + v.text + " ", pal.text, pal.window,
+        text(r.c0 + 1, r.height() <= 1 ? mid(v) : r.r0, " " + v.text + " ", pal.text, pal.window,
              v.font.find("Bold") != std::string::npos ? BOLD : 0, std::max(0, r.width() - 2));
       return;
     }
@@ -190,49 +306,29 @@ struct Painter {
     }
     uint8_t attr = v.font.find("Bold") != std::string::npos ? BOLD : 0;
     auto lines = wrap_text(v.text, size_t(r.width()), v.style & DT_WORDBREAK);
-    // PM's proportional font fits more on a line than the cells do: lines beyond the
-    // control go on in the rows below it while no other control is there.
-    int rows = r.height();
-    while (rows < int(lines.size()) && row_free(v, r.c0, r.c1, r.r0 + rows)) ++rows;
-    for (int i = 0; i < rows && i < int(lines.size()); ++i) {
+    for (int i = 0; i < r.height() && i < int(lines.size()); ++i) {
       int pad = v.style & DT_CENTER ? std::max(0, (r.width() - int(lines[i].size())) / 2) : 0;
       text(r.c0 + pad, r.r0 + i, lines[i], v.enabled ? pal.text : pal.disabled, pal.window, attr, r.width());
     }
   }
 
-  // No control of the window but `self` covers the cells c0..c1 of the row, and the row
-  // is inside the window's border. Statics without text leave their place free, and so
-  // do pictures (drawn at their own size, narrower than their control).
-  bool row_free(const View& self, int c0, int c1, int row) const {
-    if (row >= m.rmax) return false;
-    for (const View& c : top->children) {
-      if (&c == &self || c.kind == Kind::TitleBar) continue;
-      ULONG type = c.style & 0x000f;
-      if (c.kind == Kind::Static && (type == SS_BITMAP || type == SS_ICON || (type != SS_GROUPBOX && c.text.empty())))
-        continue;
-      Rect o = rect_of(m, c);
-      if (row >= o.r0 && row <= o.r1 && o.c0 <= c1 && o.c1 >= c0) return false;
-    }
-    return true;
-  }
-
   void button(const View& v, const Rect& r) {
     ULONG type = v.style & BS_PRIMARYSTYLES;
-    int row = m.mid(v);
+    int row = mid(v);
     Rect hit{r.c0, row, r.c1, row};
     int fg = v.enabled ? pal.text : pal.disabled;
     if (type != BS_PUSHBUTTON) {
       bool radio = type == BS_AUTORADIOBUTTON || type == BS_RADIOBUTTON;
       std::string mark = radio ? (v.check ? "(*) " : "( ) ") : (v.check ? "[x] " : "[ ] ");
       int end = text(r.c0, row, mark, fg, pal.window);
-      // The label may run past the control (PM draws it in a narrower font), over blank
-      // window cells only.
-      int limit = r.c1 + 1 - end;
-      for (Cell* cell; (cell = grid.at(end + limit, row)) && end + limit <= m.cmax && cell->ch == U' ' &&
-                       cell->bg == pal.window;)
-        ++limit;
-      int after = text(end, row, v.text, fg, pal.window, focused(v) ? REVERSE : 0, std::max(0, limit));
+      // The label runs on beside the control (PM draws it in a narrower font) and wraps
+      // at the window's border, in the rows the layout gave the button.
+      auto lines = label_lines(v, r.c0, m.cmax);
+      int after = end;
+      for (size_t i = 0; i < lines.size() && row + int(i) <= std::max(r.r1, row); ++i)
+        after = std::max(after, text(end, row + int(i), lines[i], fg, pal.window, focused(v) ? REVERSE : 0));
       hit.c1 = std::max(r.c1, after - 1);
+      hit.r1 = std::max(row, std::min(r.r1, row + int(lines.size()) - 1));
       zone(hit, Zone::Control, v.hwnd);
       return;
     }
@@ -250,15 +346,15 @@ struct Painter {
   }
 
   void entry(const View& v, const Rect& r) {
-    int row = m.mid(v), width = r.width();
+    int row = mid(v), width = r.width();
     bool has_focus = focused(v);
-    // The end of the text stays in view, where the cursor is.
-    std::string shown = v.text;
-    int room = width - (has_focus ? 1 : 0);
-    if (int(shown.size()) > room) shown = shown.substr(shown.size() - size_t(std::max(0, room)));
+    // The part of the text around the cursor, which stays in view (it may stand behind
+    // the last character).
+    size_t at = entry_caret(ui, v.hwnd, v.text);
+    size_t first = at >= size_t(width) ? at - size_t(width) + 1 : 0;
     for (int x = r.c0; x <= r.c1; ++x) put(x, row, U' ', pal.data_fg, pal.data_bg, UNDERLINE);
-    int end = text(r.c0, row, shown, v.enabled ? pal.data_fg : pal.disabled, pal.data_bg, UNDERLINE, width);
-    if (has_focus) cursor(std::min(end, r.c1), row);
+    text(r.c0, row, v.text.substr(first), v.enabled ? pal.data_fg : pal.disabled, pal.data_bg, UNDERLINE, width);
+    if (has_focus) cursor(r.c0 + int(at - first), row);
     zone(Rect{r.c0, row, r.c1, row}, Zone::Control, v.hwnd);
   }
 
@@ -327,7 +423,7 @@ struct Painter {
   }
 
   void slider(const View& v, const Rect& r) {
-    int row = m.mid(v), inner = std::max(0, r.width() - 2);
+    int row = mid(v), inner = std::max(0, r.width() - 2);
     int filled = v.range > 0 ? std::clamp(int(int64_t(v.arm + 1) * inner / v.range), 0, inner) : 0;
     put(r.c0, row, U'[', pal.text, pal.window);
     for (int i = 0; i < inner; ++i)
@@ -346,7 +442,7 @@ struct Painter {
   }
 
   void control(const View& v) {
-    Rect r = rect_of(m, v);
+    Rect r = rect(v);
     switch (v.kind) {
       case Kind::Frame: frame(v); return;
       case Kind::Client:
@@ -391,7 +487,7 @@ struct Painter {
   }
 
   void open_list(const View& v) {
-    Rect field = rect_of(m, v);
+    Rect field = rect(v);
     int n = int(v.items.size());
     int width = field.width();
     for (const std::string& s : v.items) width = std::max(width, int(s.size()) + 2);
@@ -421,14 +517,18 @@ const View* find_control(const View& top, HWND hwnd) {
   return nullptr;
 }
 
-// The mapping of one top-level window: its top left corner kept on the screen, unless
-// it is maximised (its border lies outside the screen then).
+// The mapping of one top-level window: within the screen, unless it is maximised (its
+// border lies outside the screen then).
 Mapper mapper_for(const View& v, LONG height, const Grid& grid) {
   Mapper m{height};
   Rect r = rect_of(m, v);
   if (!v.maximized) {
-    m.dc = r.c0 < 0 ? -r.c0 : 0;
-    m.dr = r.r0 < 0 ? -r.r0 : 0;
+    // Placed for the terminal as it is now (it may have shrunk since the window was
+    // placed): moved left and up as far as it needs to fit, its top left corner kept in
+    // view when it is larger than the terminal.
+    int over_right = r.c1 - (grid.cols - 1), over_bottom = r.r1 - (grid.rows - 2);
+    m.dc = r.c0 < 0 ? -r.c0 : -std::min(r.c0, std::max(0, over_right));
+    m.dr = r.r0 < 0 ? -r.r0 : -std::min(r.r0, std::max(0, over_bottom));
   }
   m.cmin = std::max(0, r.c0 + m.dc);
   m.rmin = std::max(0, r.r0 + m.dr);
@@ -478,7 +578,7 @@ void render(const std::vector<View>& screen, UiState& ui, const Palette& pal, Gr
       box.y = (height - box.cy) / 2;
       v = &box;
     }
-    Painter p{grid, pal, g, ui, mapper_for(*v, height, grid), v, v->hwnd == ui.active, focused_id(ui, *v)};
+    Painter p{grid, pal, g, ui, mapper_for(*v, height, grid), v, v->hwnd == ui.active, focused_id(ui, *v), {}};
     p.control(*v);
     if (v->hwnd == ui.open_list_top)
       if (const View* list = find_control(*v, ui.open_list)) p.open_list(*list);

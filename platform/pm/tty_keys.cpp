@@ -118,6 +118,15 @@ const View* default_button(const View& top) {
   return nullptr;
 }
 
+// The enabled push button of a dialog that says Cancel, if any.
+const View* cancel_button(const View& top) {
+  if (!top.is_dialog) return nullptr;
+  for (const Control& c : controls_of(top))
+    if (c.v->kind == Kind::Button && button_type(*c.v) == BS_PUSHBUTTON && c.v->enabled && c.v->text == "Cancel")
+      return c.v;
+  return nullptr;
+}
+
 // The focused control; while the user's choice is disabled (a button greyed while its
 // window is open), the default button stands in, so that a key never lands on a button
 // the user did not choose.
@@ -241,7 +250,9 @@ bool box_key(UiState& ui, const View& box, int k) {
     case K_SPACE: ui.notice = user::answer(box.hwnd, b[size_t(at)]); return true;
     case K_ESC:
     case K_F4:
+      // Cancel where the box has one; a notice with only OK is answered OK.
       if (std::find(b.begin(), b.end(), ULONG(MBID_CANCEL)) != b.end()) ui.notice = user::answer(box.hwnd, MBID_CANCEL);
+      else if (b.size() == 1 && b[0] == MBID_OK) ui.notice = user::answer(box.hwnd, MBID_OK);
       else ui.notice = "this message box has no Cancel button";
       return true;
     default: return false;
@@ -259,6 +270,36 @@ std::string entry_text(UiState& ui, const View& entry) {
     return entry.text;
   }
   return it->second;
+}
+
+// Editing keys of an entry field: typing (a blank too) inserts at the cursor, Backspace
+// and Delete remove around it, Left, Right, Home and End move it. False for other keys.
+bool entry_key(UiState& ui, const View& top, const View& entry, int k) {
+  std::string text = entry_text(ui, entry);
+  size_t at = entry_caret(ui, entry.hwnd, text);
+  switch (k) {
+    case K_LEFT: at = at > 0 ? at - 1 : 0; break;
+    case K_RIGHT: at = std::min(text.size(), at + 1); break;
+    case K_HOME: at = 0; break;
+    case K_END: at = text.size(); break;
+    case K_BACKSPACE:
+      if (at > 0) text.erase(--at, 1);
+      break;
+    case K_DELETE:
+      if (at < text.size()) text.erase(at, 1);
+      break;
+    default:
+      if (k != K_SPACE && !(k >= 0x20 && k < 0x7f)) return false;
+      text.insert(at++, 1, k == K_SPACE ? ' ' : char(k));
+      break;
+  }
+  ui.caret[entry.hwnd] = {text, at};
+  if (text != entry_text(ui, entry)) {
+    ui.notice = user::type(top.hwnd, entry.id, text);
+    ui.typed[entry.hwnd] = text;
+    ui.typed_at[entry.hwnd] = std::chrono::steady_clock::now();
+  }
+  return true;
 }
 
 // How far a navigation key moves through a text or a list a page long; 0 for other keys.
@@ -307,22 +348,7 @@ bool control_key(UiState& ui, const View& top, const View* f, int k) {
       default: break;
     }
   }
-  if (f && f->kind == Kind::Entry) {
-    if (k == K_BACKSPACE || (k >= 0x20 && k < 0x7f)) {
-      std::string text = entry_text(ui, *f);
-      if (k == K_BACKSPACE) {
-        if (text.empty()) return true;
-        text.pop_back();
-      } else {
-        text += char(k);
-      }
-      ui.notice = user::type(top.hwnd, f->id, text);
-      ui.typed[f->hwnd] = text;
-      ui.typed_at[f->hwnd] = std::chrono::steady_clock::now();
-      return true;
-    }
-    if (k == K_LEFT || k == K_RIGHT) return false;
-  }
+  if (f && f->kind == Kind::Entry && entry_key(ui, top, *f, k)) return true;
   if (f && f->kind == Kind::Button && (k == K_SPACE || (k == K_ENTER && button_type(*f) == BS_PUSHBUTTON))) {
     ui.notice = user::press(top.hwnd, f->id);
     return true;
@@ -338,12 +364,22 @@ bool control_key(UiState& ui, const View& top, const View* f, int k) {
       if (const View* d = default_button(top)) ui.notice = user::press(top.hwnd, d->id);
       return true;
     case K_ESC:
-    case K_F4: ui.notice = user::close(top.hwnd); return true;
+    case K_F4:
+      // A dialog with a Cancel button (the overwrite prompt) takes Esc as Cancel.
+      if (const View* cancel = cancel_button(top)) ui.notice = user::press(top.hwnd, cancel->id);
+      else ui.notice = user::close(top.hwnd);
+      return true;
     default: return false;
   }
 }
 
 }  // namespace
+
+size_t entry_caret(const UiState& ui, HWND entry, const std::string& text) {
+  auto it = ui.caret.find(entry);
+  if (it == ui.caret.end() || it->second.first != text) return text.size();
+  return std::min(it->second.second, text.size());
+}
 
 ULONG focused_id(const UiState& ui, const View& top) {
   const View* v = focused_control(ui, top);
@@ -362,7 +398,7 @@ void update(UiState& ui, const std::vector<View>& screen) {
     for (auto it = map.begin(); it != map.end();) it = present.count(it->first) ? std::next(it) : map.erase(it);
   };
   prune(ui.focus), prune(ui.scroll), prune(ui.cursor), prune(ui.lines), prune(ui.page), prune(ui.box_focus);
-  prune(ui.typed), prune(ui.typed_at);
+  prune(ui.typed), prune(ui.typed_at), prune(ui.caret);
   for (auto it = ui.known.begin(); it != ui.known.end();) it = present.count(*it) ? std::next(it) : ui.known.erase(it);
 
   // A new window takes the keys, as a window that comes up does.

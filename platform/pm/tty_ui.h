@@ -76,7 +76,13 @@ struct UiState {
   // of the owner's thread), and when it was typed.
   std::map<HWND, std::string> typed;
   std::map<HWND, std::chrono::steady_clock::time_point> typed_at;
+  // The text cursor of an entry field and the text it stands in; when the field's text
+  // is another (the program set it), the cursor is at its end.
+  std::map<HWND, std::pair<std::string, size_t>> caret;
 };
+
+// Where the text cursor of an entry field stands in `text`.
+size_t entry_caret(const UiState& ui, HWND entry, const std::string& text);
 
 // Brings the state up to date with the windows on the screen: a new window becomes the
 // active one and gets its first focus; gone windows are forgotten.
@@ -89,7 +95,7 @@ void render(const std::vector<View>& screen, UiState& ui, const Palette& pal, Gr
 // Keys as the back end reports them.
 enum Key : int {
   K_NONE = 0, K_TAB = 0x110000, K_BACKTAB, K_UP, K_DOWN, K_LEFT, K_RIGHT, K_PGUP, K_PGDN,
-  K_HOME, K_END, K_ENTER, K_ESC, K_SPACE, K_BACKSPACE, K_F4, K_F6,
+  K_HOME, K_END, K_ENTER, K_ESC, K_SPACE, K_BACKSPACE, K_DELETE, K_F4, K_F6,
 };
 // A key: one of Key, or a printable character. Returns true when the screen may change.
 bool key(UiState& ui, const std::vector<View>& screen, int k);

@@ -78,7 +78,6 @@ void click(HWND control) {
     } else {
       push = type == BS_PUSHBUTTON;
     }
-    ++generation();
   }
   screen_changed();
   if (push) {
@@ -187,7 +186,6 @@ std::string type(HWND window, ULONG id, const std::string& text) {
       c->text = text.substr(0, c->text_limit);
       owner = c->owner ? c->owner : c->parent;
       cid = static_cast<USHORT>(c->id);
-      ++generation();
     }
     screen_changed();
     WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(cid, EN_CHANGE), MPFROMHWND(control));
@@ -258,7 +256,6 @@ std::string answer(HWND box, ULONG mbid) {
     if (!w) return;
     w->answer = mbid;
     w->dismissed = true;
-    ++generation();
   });
   return "";
 }

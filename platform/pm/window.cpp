@@ -103,7 +103,6 @@ Window& new_window(Kind kind, HWND parent, HWND owner, ULONG id, ULONG style) {
   } else if (Window* p = find(ref.parent)) {
     p->children.push_back(ref.hwnd);
   }
-  ++generation();
   return ref;
 }
 
@@ -120,7 +119,6 @@ void destroy_locked(HWND hwnd, std::vector<HWND>& destroyed) {
   // Windows owned by this one (dialogs of a page, say) stay: the owner only loses them.
   destroyed.push_back(hwnd);
   windows().erase(hwnd);
-  ++generation();
 }
 
 void raise_locked(HWND hwnd) {
@@ -133,7 +131,6 @@ void raise_locked(HWND hwnd) {
     std::erase(p->children, hwnd);
     p->children.push_back(hwnd);
   }
-  ++generation();
 }
 
 MRESULT call_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -156,7 +153,6 @@ void set_screen_size(LONG cx, LONG cy) {
   std::lock_guard guard(lock());
   screen_width = cx;
   screen_height = cy;
-  ++generation();
 }
 
 }  // namespace pm
@@ -355,7 +351,6 @@ BOOL WinShowWindow(HWND hwnd, BOOL show) {
     Window* w = find_checked(hwnd);
     if (!w) return FALSE;
     w->visible = show;
-    ++generation();
   }
   screen_changed();
   return TRUE;
@@ -374,7 +369,6 @@ BOOL WinEnableWindow(HWND hwnd, BOOL enable) {
     Window* w = find_checked(hwnd);
     if (!w) return FALSE;
     w->enabled = enable;
-    ++generation();
   }
   screen_changed();
   return TRUE;
@@ -402,7 +396,6 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ text) {
     if (w->kind == Kind::Frame)
       for (HWND h : w->children)
         if (Window* c = find(h); c && c->id == FID_TITLEBAR) c->text = value;
-    ++generation();
   }
   screen_changed();
   return TRUE;
@@ -501,7 +494,6 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insert_behind, LONG x, LONG y, LONG cx, LON
         client_cy = c->cy;
       }
     }
-    ++generation();
   }
   if (resized) {
     WinSendMsg(hwnd, WM_SIZE, MPFROM2SHORT(old_cx, old_cy), MPFROM2SHORT(new_cx, new_cy));

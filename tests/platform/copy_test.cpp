@@ -24,7 +24,8 @@ TEST_F(MachineTest, CopyCreatesAndReplacesOnlyWithExisting) {
   EXPECT_FALSE(host_exists(c("config.qvx")));
   EXPECT_EQ(DosCopy("C:\\CONFIG.SYS", "C:\\CONFIG.QVX", DCPY_APPEND), 0u);
   EXPECT_EQ(file_text(c("CONFIG.QVX")), "NEW\r\nNEW\r\n");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(c()), {}), 2);  // no copy left behind
+  // No copy left behind: CONFIG.SYS, CONFIG.QVX and the OS2 folder of the new system.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(c()), {}), 3);
 }
 
 TEST_F(MachineTest, CopyFailures) {

@@ -11,7 +11,7 @@ TEST_F(MachineTest, DefaultDiskAndCurrentDirectory) {
   EXPECT_EQ(os2::current_dir('D'), "\\Apps\\QVX");
   EXPECT_EQ(DosSetCurrentDir(".."), 0u);
   EXPECT_EQ(os2::current_dir('D'), "\\Apps");
-  EXPECT_EQ(DosSetCurrentDir("C:\\OS2"), static_cast<APIRET>(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(DosSetCurrentDir("C:\\NOWHERE"), static_cast<APIRET>(ERROR_PATH_NOT_FOUND));
   EXPECT_EQ(os2::current_dir('C'), "\\");
   EXPECT_EQ(DosSetDefaultDisk(0), static_cast<APIRET>(ERROR_INVALID_DRIVE));
   EXPECT_EQ(DosSetDefaultDisk(27), static_cast<APIRET>(ERROR_INVALID_DRIVE));

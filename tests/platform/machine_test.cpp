@@ -4,7 +4,7 @@
 #include "machine_fixture.h"
 
 TEST_F(MachineTest, ProvisionsNewMachineWhenDirectoryIsMissing) {
-  std::string fresh = dir + "/new/machine";
+  std::string fresh = dir + "/machine";
   os2::use_machine_for_tests(fresh);
   EXPECT_EQ(os2::machine_dir(), fresh);
   EXPECT_EQ(os2::boot_drive(), 'C');
@@ -29,18 +29,29 @@ TEST_F(MachineTest, ProvisioningKeepsExistingFiles) {
   EXPECT_TRUE(std::filesystem::is_directory(c("OS2/INSTALL")));
 }
 
-TEST_F(MachineTest, ExistingMachineIsNotProvisioned) {
-  machine("[system]\nboot_drive = D\n[drives]\nD =\n");
+TEST_F(MachineTest, HandWrittenMachineGetsTheTreeOnItsBootDriveOnly) {
+  machine("[system]\nboot_drive = D\n[drives]\nD =\nE =\n");
   EXPECT_EQ(os2::boot_drive(), 'D');
   EXPECT_FALSE(host_exists(c()));
-  EXPECT_FALSE(host_exists(d("CONFIG.SYS")));
+  EXPECT_TRUE(std::filesystem::is_directory(d("OS2/INSTALL")));
+  EXPECT_NE(file_text(d("CONFIG.SYS")).find("SET PATH=D:\\OS2;"), std::string::npos);
+  EXPECT_FALSE(host_exists(dir + "/E/OS2"));
   EXPECT_FALSE(os2::drive_root('C'));
   EXPECT_EQ(os2::current_drive(), 4);
+}
+
+TEST_F(MachineTest, BootDriveWithAnOs2FolderIsLeftAsItIs) {
+  put_file(d("os2/keep.txt"), "mine");
+  machine("[system]\nboot_drive = D\n[drives]\nD =\n");
+  EXPECT_EQ(os2::boot_drive(), 'D');
+  EXPECT_FALSE(host_exists(d("CONFIG.SYS")));
+  EXPECT_FALSE(host_exists(d("OS2")));
 }
 
 TEST_F(MachineTest, RelativeMachineDirectoryFromEnvironmentIsMadeAbsolute) {
   std::string old_cwd = std::filesystem::current_path();
   ASSERT_EQ(chdir(dir.c_str()), 0);
+  std::filesystem::create_directories(dir + "/rel");
   setenv("OS2_MACHINE", "rel/m", 1);
   os2::use_machine_for_tests("");
   std::string got = os2::machine_dir();
@@ -53,6 +64,7 @@ TEST_F(MachineTest, RelativeMachineDirectoryFromEnvironmentIsMadeAbsolute) {
 TEST_F(MachineTest, IniSectionsKeysAndComments) {
   std::string host = dir + "/host;dir";
   std::filesystem::create_directories(host);
+  std::filesystem::create_directories(dir + "/relative");
   machine("; machine\n[System]\nBOOT_DRIVE = e:\n\n[drives]\n e = \nd = " + host +
           "   ; a host directory\nQ = relative\n# comment\n[pci]\nsource = none ; no bus\n[Modules]\nloaded = A.DLL, B.DLL\n");
   EXPECT_EQ(os2::boot_drive(), 'E');

@@ -139,7 +139,11 @@ TEST_F(PathTest, EachDriveKeepsItsOwnCurrentDirectory) {
 }
 
 TEST_F(PathTest, MissingDriveRootIsNotReady) {
+  // The host folder goes after the start (a drive without its medium).
+  std::filesystem::create_directories(dir + "/no-such-dir");
   machine("[drives]\nC =\nE = " + dir + "/no-such-dir\n");
+  ASSERT_EQ(os2::boot_drive(), 'C');
+  (std::filesystem::remove)(dir + "/no-such-dir");
   os2::ResolvedPath r;
   EXPECT_EQ(os2::resolve_path("E:\\X", r), ERROR_NOT_READY);
   EXPECT_FALSE(host_exists(dir + "/no-such-dir"));

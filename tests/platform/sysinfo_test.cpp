@@ -71,7 +71,11 @@ TEST_F(MachineTest, FsInfoWithoutOverrideIsTheHostsFreeSpace) {
 }
 
 TEST_F(MachineTest, FsInfoFailsForUnmappedOrMissingDrives) {
+  // A drive whose host folder goes away after the start: a drive without its medium.
+  std::filesystem::create_directories(dir + "/gone");
   machine("[drives]\nC =\nE = " + dir + "/gone\n[free_space_mb]\nE = 100\n");
+  ASSERT_EQ(os2::boot_drive(), 'C');
+  std::filesystem::remove(dir + "/gone");
   FSALLOCATE a{};
   EXPECT_EQ(DosQueryFSInfo(1, FSIL_ALLOC, &a, sizeof a), static_cast<APIRET>(ERROR_INVALID_DRIVE));
   EXPECT_EQ(DosQueryFSInfo(27, FSIL_ALLOC, &a, sizeof a), static_cast<APIRET>(ERROR_INVALID_DRIVE));

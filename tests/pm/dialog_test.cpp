@@ -1,9 +1,11 @@
 // WinDlgBox: templates, the modal loop, dismissal, the transcript, dialogs of two threads.
 #include <atomic>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
 #include "pm_fixture.h"
+#include "platform/crt.h"
 
 namespace {
 
@@ -103,16 +105,20 @@ MRESULT prompt_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
+// Like the installation thread asking before it overwrites a file.
+void prompt_worker(void* page) {
+  HWND hwnd = HWND(uintptr_t(page));
+  HAB h = WinInitialize(0);
+  HMQ q = WinCreateMsgQueue(h, 0);
+  worker_result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, prompt_proc, 0, 269, nullptr);
+  WinSendMsg(hwnd, WM_USER + 1, MPVOID, MPVOID);
+  WinDestroyMsgQueue(q);
+  WinTerminate(h);
+}
+
 MRESULT progress_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_INITDLG) {
-    std::thread([hwnd] {
-      HAB h = WinInitialize(0);
-      HMQ q = WinCreateMsgQueue(h, 0);
-      worker_result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, prompt_proc, 0, 269, nullptr);
-      WinSendMsg(hwnd, WM_USER + 1, MPVOID, MPVOID);
-      WinDestroyMsgQueue(q);
-      WinTerminate(h);
-    }).detach();
+    _beginthread(prompt_worker, nullptr, 0x8000, reinterpret_cast<void*>(uintptr_t(hwnd)));
     return 0;
   }
   if (msg == WM_USER + 1) {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "pm_fixture.h"
+#include "platform/crt.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ std::atomic<bool> worker_returned{false};
 HWND page = 0;
 
 // A worker like the installation thread: progress messages, then "finished".
-void install_like_worker() {
+void install_like_worker(void*) {
   HAB hab = WinInitialize(0);
   HMQ hmq = WinCreateMsgQueue(hab, 0);
   for (int i = 0; i < 50; ++i) WinSendMsg(page, WM_USER, MPVOID, MPVOID);
@@ -29,7 +30,7 @@ MRESULT page_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG:
       page = hwnd;
-      std::thread(install_like_worker).detach();
+      _beginthread(install_like_worker, nullptr, 0x8000, nullptr);
       return 0;
     case WM_USER:
       if (std::this_thread::get_id() == owner_thread) ++progress_seen;

@@ -161,3 +161,23 @@ TEST(Resources, TemplateFaultsNameTheirLine) {
 }
 
 }  // namespace
+
+// Lines keep their leading blanks (tabs to stops eight columns apart); a break drops the
+// blanks it falls on; a word wider than the line is cut.
+TEST(WrapText, KeepsIndentationAndBreaksAtBlanks) {
+  struct wrap_case {
+    const char* text;
+    size_t width;
+    std::vector<std::string> lines;
+  };
+  const wrap_case cases[] = {
+      {"  - first item\r\n\t- tabbed\r\n", 20, {"  - first item", "        - tabbed"}},
+      {"ab\tc", 20, {"ab      c"}},
+      {"    indented words that wrap", 14, {"    indented", "words that", "wrap"}},
+      {"one  two   three", 8, {"one  two", "three"}},
+      {"      longword", 8, {"      lo", "ngword"}},
+      {"exactly8 next", 8, {"exactly8", "next"}},
+      {"\r\n\r\nx", 5, {"", "", "x"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pm::wrap_text(c.text, c.width, true), c.lines) << c.text;
+}

@@ -3,6 +3,9 @@
 // then the installed files on the demo machine.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 #include "e2e/demo_machine.h"
 #include "tty/tmux_session.h"
 
@@ -80,8 +83,8 @@ TEST(DemoInTerminal, FirstPageToFinishWithRebootLater) {
   term.keys({"Enter"});  // Finish
   ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
 
-  // The transcript, kept while the screen was up, follows it.
-  EXPECT_NE(term.screen().find("[Dialog] 341"), std::string::npos) << term.screen();
+  // The transcript is not dumped onto the terminal after the screen.
+  EXPECT_EQ(term.screen().find("[Dialog]"), std::string::npos) << term.screen();
   EXPECT_TRUE(machine.exists('C', "QVX/qvxconf.exe"));
   EXPECT_TRUE(machine.exists('C', "QVX/disk/setup.cmd"));
   EXPECT_TRUE(machine.exists('C', "OS2/DRIVERS/VORTANE"));
@@ -154,6 +157,94 @@ TEST(DemoInTerminal, CustomInstallationWithContainerListAndEntry) {
   EXPECT_FALSE(machine.exists('C', "QVX"));
   EXPECT_NE(machine.install_log().find("D:\\Products\\QVX\\qvxconf.exe"), std::string::npos) << machine.install_log();
   EXPECT_FALSE(machine.restart_requested());
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The words of the texts, check boxes and radio buttons of a dialog template of
+// resources/dialogs.dlg.
+std::vector<std::string> template_words(unsigned dialog) {
+  std::istringstream lines(qvxtest::read_text(fs::path(QVX_SOURCE_DIR) / "resources" / "dialogs.dlg"));
+  std::vector<std::string> words;
+  bool inside = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("dialog ", 0) == 0) inside = line.rfind("dialog " + std::to_string(dialog) + " ", 0) == 0;
+    std::istringstream fields(line);
+    std::string kind;
+    fields >> kind;
+    if (!inside || (kind != "text" && kind != "checkbox" && kind != "radiobutton")) continue;
+    size_t open = line.find('"'), close = open;
+    while ((close = line.find('"', close + 1)) != std::string::npos && line[close - 1] == '\\') {
+    }
+    std::string text = line.substr(open + 1, close - open - 1), plain;
+    for (size_t i = 0; i < text.size(); ++i) plain += text[i] == '\\' && i + 1 < text.size() ? text[++i] : text[i];
+    std::istringstream split(plain);
+    for (std::string w; split >> w;) words.push_back(w);
+  }
+  return words;
+}
+
+// The words of a template that the screen does not show (whole, between blanks, borders
+// or pictures).
+std::vector<std::string> hidden_words(TmuxSession& term, unsigned dialog) {
+  term.settle();
+  std::string screen = term.screen();
+  for (char& c : screen)
+    if (static_cast<unsigned char>(c) >= 0x80) c = ' ';
+  std::istringstream split(screen);
+  std::set<std::string> shown;
+  for (std::string w; split >> w;) shown.insert(w);
+  std::vector<std::string> hidden;
+  for (const std::string& w : template_words(dialog))
+    if (!shown.count(w)) hidden.push_back(w);
+  return hidden;
+}
+
+// In the smallest terminal we support (made so while the first page shows), every word
+// of every page's texts and choices is on the screen: texts take the rows they need,
+// labels wrap beside their buttons.
+TEST(DemoInTerminal, EveryWordOfThePagesShowsIn80x25) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  e2e::DemoMachine machine;
+  TmuxSession term(110, 34, command_for(machine));
+  using words = std::vector<std::string>;
+
+  ASSERT_TRUE(term.wait_for("Beta Software Notice")) << term.screen();
+  // The first page, placed in the middle of the larger terminal, moves into view when
+  // the terminal shrinks.
+  term.resize(80, 25);
+  ASSERT_TRUE(term.wait_until([&] { return shows(term, "\u2518") && shows(term, "Next >>"); }, 20000))
+      << term.screen();
+  EXPECT_EQ(hidden_words(term, 329), words{}) << term.screen();
+  term.keys({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(answer_notice(term));
+  EXPECT_EQ(hidden_words(term, 330), words{}) << term.screen();
+  term.keys({"Enter"});
+  ASSERT_TRUE(term.wait_for("Software Licence Agreement")) << term.screen();
+  EXPECT_EQ(hidden_words(term, 331), words{}) << term.screen();
+  term.click(term.locate("[ ] I have read"));
+  ASSERT_TRUE(term.wait_for("[x] I have read")) << term.screen();
+  term.keys({"Enter"});
+  ASSERT_TRUE(term.wait_for("Select Installation Type")) << term.screen();
+  EXPECT_EQ(hidden_words(term, 336), words{}) << term.screen();
+  ASSERT_TRUE(term.tab_to("Express Installation")) << term.focused();
+  term.keys({"Down"});
+  ASSERT_TRUE(term.wait_for("(*) Custom Installation")) << term.screen();
+  term.keys({"Enter"});
+  ASSERT_TRUE(term.wait_for("Select Destination Directory")) << term.screen();
+  EXPECT_EQ(hidden_words(term, 337), words{}) << term.screen();
+  term.keys({"Enter"});
+  ASSERT_TRUE(term.wait_for("OS/2 Driver Options")) << term.screen();
+  EXPECT_EQ(hidden_words(term, 338), words{}) << term.screen();
+  term.keys({"Enter"});
+  ASSERT_TRUE(term.wait_for("Ready to begin installation")) << term.screen();
+  EXPECT_EQ(hidden_words(term, 339), words{}) << term.screen();
+  term.keys({"Escape"});  // closing the page is Exit
+  ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ MRESULT child_dialog_proc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
       // More lines than the MLE shows.
       static char text[2048];
       int length = 0;
+      length = std::snprintf(text, sizeof text, "Terms:\r\n    1. indented\r\n\t2. tabbed\r\n");
       for (int i = 1; i <= 40; ++i) length += std::snprintf(text + length, sizeof text - length, "Licence line %02d\r\n", i);
       WinSendDlgItemMsg(dlg, ID_MLE, MLM_SETIMPORTEXPORT, MPFROMP(text), MPFROMLONG(length));
       IPT at = 0;
@@ -72,8 +73,25 @@ MRESULT child_progress_proc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefDlgProc(dlg, msg, mp1, mp2);
 }
 
+// The destination page and the overwrite prompt end with the button pressed; the page's
+// entry field text is kept for the result.
+constexpr ULONG DESTINATION_PAGE = 337, ID_ENTRY = 367, OVERWRITE_PROMPT = 269;
+std::string entry_text;
+
+MRESULT child_button_proc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_COMMAND) {
+    char text[400] = "";
+    WinQueryDlgItemText(dlg, ID_ENTRY, sizeof text, text);
+    entry_text = text;
+    WinDismissDlg(dlg, SHORT1FROMMP(mp1));
+    return 0;
+  }
+  return WinDefDlgProc(dlg, msg, mp1, mp2);
+}
+
 // The child: one dialog (or message box) in the terminal, then its result in the file.
-// QVX_TTY_CHILD_SHOWS picks it: "licence" (the default), "progress" or "box".
+// QVX_TTY_CHILD_SHOWS picks it: "licence" (the default), "progress", "box",
+// "destination" or "prompt".
 struct Child {
   Child() {
     const char* out = std::getenv("QVX_TTY_CHILD");
@@ -90,11 +108,15 @@ struct Child {
                          "files of the previous installation before the new files are copied? The "
                          "settings of the previous installation are kept either way.",
                          "Previous installation", 0, MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE);
+    else if (what == "destination" || what == "prompt")
+      rc = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, child_button_proc, NULLHANDLE,
+                     what == "prompt" ? OVERWRITE_PROMPT : DESTINATION_PAGE, nullptr);
     else if (what == "progress")
       rc = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, child_progress_proc, NULLHANDLE, PROGRESS_PAGE, nullptr);
     else
       rc = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, child_dialog_proc, NULLHANDLE, LICENCE_PAGE, nullptr);
-    std::ofstream(out) << "result " << rc << " agreed " << agreed << "\n";
+    std::ofstream(out) << "result " << rc << " agreed " << agreed << (entry_text.empty() ? "" : " text " + entry_text)
+                       << "\n";
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
     std::exit(0);
@@ -108,12 +130,12 @@ class TtyDialog : public ::testing::Test {
     qvxtest::write_text(dir_.path() / "machine" / "machine.ini", "[system]\nboot_drive = C\n[drives]\nC =\n");
   }
   // This program as the child, in a terminal of cols x rows.
-  std::string child_command(const std::string& shows = "licence") const {
+  std::string child_command(const std::string& shows = "licence", const std::string& env = "") const {
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     self[n > 0 ? n : 0] = 0;
     return "cd " + sh_quote(dir_.path().string()) + " && env LANG=C.UTF-8 LC_ALL=C.UTF-8 OS2_PM=tty OS2_MACHINE=" +
-           sh_quote((dir_.path() / "machine").string()) + " QVX_TTY_CHILD_SHOWS=" + shows + " QVX_TTY_CHILD=" + sh_quote(result_file().string()) +
+           sh_quote((dir_.path() / "machine").string()) + " QVX_TTY_CHILD_SHOWS=" + shows + " " + env + " QVX_TTY_CHILD=" + sh_quote(result_file().string()) +
            " " + sh_quote(self);
   }
   fs::path result_file() const { return dir_.path() / "result.txt"; }
@@ -132,6 +154,9 @@ TEST_F(TtyDialog, DrawsTheTemplateAndTakesKeys) {
   EXPECT_NE(screen.find("Software Licence Agreement"), std::string::npos) << screen;
   EXPECT_NE(screen.find("\u2580\u2580\u2580\u2580"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Licence line 02"), std::string::npos) << screen;
+  // Indented lines keep their blanks, tabs to the next stop of eight.
+  EXPECT_NE(screen.find("\u2502    1. indented"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\u2502        2. tabbed"), std::string::npos) << screen;
   EXPECT_NE(screen.find("\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500"), std::string::npos) << screen;
   EXPECT_NE(screen.find("[ ] I have read"), std::string::npos) << screen;
   std::string buttons;
@@ -153,9 +178,8 @@ TEST_F(TtyDialog, DrawsTheTemplateAndTakesKeys) {
   term.keys({"Enter"});
   ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
   EXPECT_EQ(result(), "result " + std::to_string(ID_NEXT) + " agreed 1\n");
-  // The terminal is given back: the transcript kept while the screen was up is written
-  // after it.
-  EXPECT_NE(term.screen().find("[Dialog] 331"), std::string::npos) << term.screen();
+  // The terminal is given back without the transcript written over it.
+  EXPECT_EQ(term.screen().find("[Dialog]"), std::string::npos) << term.screen();
 }
 
 TEST_F(TtyDialog, ShiftTabGoesBackAndSpaceUnchecks) {
@@ -181,7 +205,7 @@ TEST_F(TtyDialog, MouseWheelScrollsAndClicksPress) {
   ASSERT_TRUE(term.wait_for("Licence line 02")) << term.screen();
   EXPECT_EQ(term.screen().find("Licence line 40"), std::string::npos);
   term.wheel(term.locate("Licence line 02"), true);
-  ASSERT_TRUE(term.wait_until([&] { return term.screen().find("Licence line 01") == std::string::npos; }, 20000))
+  ASSERT_TRUE(term.wait_until([&] { return term.screen().find("2. tabbed") == std::string::npos; }, 20000))
       << term.screen();
   term.click(term.locate("[ ] I have read"));
   ASSERT_TRUE(term.wait_for("[x] I have read")) << term.screen();
@@ -215,7 +239,8 @@ TEST_F(TtyDialog, LiveSliderOnTheProgressPage) {
 // A message box: its whole text, its buttons with the default one marked and focused;
 // Right moves the focus, Enter answers with the focused button.
 TEST_F(TtyDialog, MessageBoxShowsItsTextAndTakesKeys) {
-  TmuxSession term(110, 34, child_command("box"));
+  fs::path transcript = dir_.path() / "transcript.txt";
+  TmuxSession term(110, 34, child_command("box", "OS2_PM_TRANSCRIPT=" + sh_quote(transcript.string())));
   ASSERT_TRUE(term.wait_for("Previous installation")) << term.screen();
   std::string screen = term.screen();
   for (const char* part : {"The destination already holds", "previous installation are kept",
@@ -227,7 +252,11 @@ TEST_F(TtyDialog, MessageBoxShowsItsTextAndTakesKeys) {
   term.keys({"Enter"});
   ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
   EXPECT_EQ(result(), "result " + std::to_string(MBID_NO) + " agreed 0\n");
-  EXPECT_NE(term.screen().find("[MessageBox] Previous installation|"), std::string::npos) << term.screen();
+  // The transcript goes to the file asked for, not onto the terminal.
+  EXPECT_EQ(term.screen().find("[MessageBox]"), std::string::npos) << term.screen();
+  std::string kept = qvxtest::read_text(transcript);
+  EXPECT_EQ(kept.rfind("[MessageBox] Previous installation|The destination already holds", 0), 0u) << kept;
+  EXPECT_NE(kept.find("either way.|No\n"), std::string::npos) << kept;
 }
 
 TEST_F(TtyDialog, MessageBoxAnsweredByAClick) {
@@ -283,6 +312,47 @@ TEST_F(TtyDialog, SmallTerminalsClipAndEscCloses) {
     ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
     EXPECT_EQ(result(), "result " + std::to_string(DID_CANCEL) + " agreed 0\n");
   }
+}
+
+// The entry field takes blanks and edits at its cursor: Left, Right, Home, End, Delete
+// and Backspace, typing inserted where the cursor is.
+TEST_F(TtyDialog, EntryFieldEditsAtItsCursor) {
+  TmuxSession term(110, 34, child_command("destination"));
+  ASSERT_TRUE(term.wait_for("c:\\qvx")) << term.screen();
+  term.click(term.locate("c:\\qvx"));
+  term.keys({"End", "BSpace", "BSpace", "BSpace"});
+  term.type("Lumetra Apps");
+  ASSERT_TRUE(term.wait_for("c:\\Lumetra Apps")) << term.screen();
+  term.keys({"Home", "Right", "Right", "Right"});
+  term.type("My ");
+  ASSERT_TRUE(term.wait_for("c:\\My Lumetra Apps")) << term.screen();
+  term.keys({"End", "Left", "Left", "Left", "Left", "DC", "DC", "DC", "DC"});
+  term.type("Tools");
+  ASSERT_TRUE(term.wait_for("c:\\My Lumetra Tools")) << term.screen();
+  term.keys({"Enter"});
+  ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
+  EXPECT_EQ(result(), "result " + std::to_string(ID_NEXT) + " agreed 0 text c:\\My Lumetra Tools\n");
+}
+
+// Esc on the overwrite prompt is its Cancel button, F4 too.
+TEST_F(TtyDialog, EscOnTheOverwritePromptAnswersCancel) {
+  constexpr ULONG ID_CANCEL = 267;
+  for (const char* key : {"Escape", "F4"}) {
+    SCOPED_TRACE(key);
+    TmuxSession term(110, 34, child_command("prompt"));
+    ASSERT_TRUE(term.wait_for("Cancel")) << term.screen();
+    term.keys({key});
+    ASSERT_TRUE(term.wait_for("[exited 0]")) << term.screen();
+    EXPECT_EQ(result(), "result " + std::to_string(ID_CANCEL) + " agreed 0\n");
+  }
+}
+
+// A terminal curses cannot draw on ends the run with a clear word and status 10.
+TEST_F(TtyDialog, DumbTerminalIsRefused) {
+  TmuxSession term(110, 34, child_command("licence", "TERM=dumb"));
+  ASSERT_TRUE(term.wait_for("[exited 10]")) << term.screen();
+  EXPECT_NE(term.screen().find("no usable terminal was found (TERM=dumb"), std::string::npos) << term.screen();
+  EXPECT_FALSE(fs::exists(result_file()));
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ TEST_F(DestinationPage, ListsDrivesWithFifteenMegabytesAndPreselectsTheBootDrive
                                              "Drive F: 2000 megabytes free."}));
   EXPECT_EQ(selection, 1);
   EXPECT_EQ(browse_path, std::string("D:\\"));
-  // A root lists no "." and no "..".
-  EXPECT_EQ(root_records, (std::vector<std::string>{"Apps", "Games"}));
+  // A root lists no "." and no ".." (OS2: the system the boot drive was given).
+  EXPECT_EQ(root_records, (std::vector<std::string>{"Apps", "Games", "OS2"}));
   // The entry field shows the previous installation's directory, not the browse path.
   EXPECT_EQ(entry_text, "D:\\QVX");
 }
