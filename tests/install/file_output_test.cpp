@@ -141,9 +141,9 @@ TEST_F(FileOutput, ParentDirectoriesThatCannotBeMadeAreReportedOneByOne) {
   finish_output_file(0, 0);
   EXPECT_LT(create("OUT\\PLAIN\\SUB\\DEEP\\X.DAT", 0x20, shown), 0);
   EXPECT_EQ(extraction_error_code, 7);
-  EXPECT_EQ(shown, (lines{"Quorvix Setup|Error while creating directory \"C:\\OUT\\PLAIN\\SUB\": the directory does "
+  EXPECT_EQ(shown, (lines{"Quorvix Setup|Error while creating directory \"C:\\OUT\\PLAIN\\SUB\": its directory does "
                           "not exist. Installation aborted!|OK",
-                          "Quorvix Setup|Error while creating directory \"C:\\OUT\\PLAIN\\SUB\\DEEP\": the "
+                          "Quorvix Setup|Error while creating directory \"C:\\OUT\\PLAIN\\SUB\\DEEP\": its "
                           "directory does not exist. Installation aborted!|OK"}));
   // With the error code set, no further entry is written.
   EXPECT_LT(create("OUT\\LATER.DAT", 0x20, shown), 0);

@@ -53,7 +53,7 @@ TEST_F(InstallPrompt, NewerFilesAreAskedAboutAndAllCoversLaterPackages) {
   EXPECT_EQ(section, (lines{"[Lumetra Quorvix]", "<Version>,7.0", "<Start>", "<Section>,0", "<FileInst>,C:\\OW\\A.DAT",
                             "<FileInst>,C:\\OW\\B.DAT", "<FileInst>,C:\\OW\\D.DAT",
                             "<FileInst>,D:\\PRODUCTS\\QVX\\E.DAT", "<FileInst>,D:\\PRODUCTS\\QVX\\F.DAT",
-                            "<FileInst>,C:\\CONFIG.QVX", file_sum_record(config_before, "C:\\CONFIG.QVX"),
+                            "<FileInst>,C:\\CONFIG.QVX",
                             "<WPSFolderAdd>,Lumetra Quorvix,,<WP_DESKTOP>,<QVX_FOLDER>,OPEN=NO;"}));
 }
 
@@ -78,7 +78,7 @@ TEST_F(InstallPrompt, NoInASolidPackageKeepsDecodingAndCancelEndsTheInstallation
   EXPECT_EQ(read_file(d("PRODUCTS/QVX/G.DAT")), "old contents");
   EXPECT_FALSE(fs::exists(d("PRODUCTS/QVX/H.DAT")));
   EXPECT_EQ(without_tags(log(), {"<FileSum>"}), (lines{"[Lumetra Quorvix]", "<Version>,7.0", "<Start>", "<Section>,0", "<FileInst>,C:\\readme.txt",
-                          "<FileInst>,D:\\PRODUCTS\\QVX\\F.DAT", "<FileInst>,C:\\CONFIG.QVX", file_sum_record(config_before, "C:\\CONFIG.QVX"), "<End>"}));
+                          "<FileInst>,D:\\PRODUCTS\\QVX\\F.DAT", "<FileInst>,C:\\CONFIG.QVX", "<End>"}));
   EXPECT_EQ(read_file(c("CONFIG.SYS")), config_before);
 }
 

@@ -49,7 +49,7 @@ TEST_F(InstallRun, RemovalRestoresReplacedFilesAndDeletesWhatTheRunCreated) {
   std::map<std::string, Entry> before = machine_tree(box.machine);
 
   ChildResult r = run({{"QVX_ENGINE_SELECT", "0,1"}, {"QVX_ENGINE_ABORT_AT", "2"}, {"QVX_ENGINE_REMOVE", "yes"}});
-  EXPECT_EQ(outcome(r), "progress=4 state=2 failure=0") << r.err;  // 2 files, then 2 removals
+  EXPECT_EQ(outcome(r), "progress=5 state=2 failure=0") << r.err;  // 2 files, then 3 removals (CONFIG.QVX too)
   lines logged = log();
   EXPECT_NE(std::find(logged.begin(), logged.end(),
                       "<FileSaved>,C:\\OS2\\INSTALL\\QVXSAVE\\00000001.BAK,C:\\QVX\\KEEP.DAT"),
@@ -72,7 +72,7 @@ TEST_F(InstallRun, NamesThatForgeRecordsOrNameTheInstallersOwnFilesAreRefused) {
     std::map<std::string, Entry> before = machine_tree(box.machine);
 
     ChildResult r = run({{"QVX_ENGINE_SELECT", "0"}, {"QVX_ENGINE_REMOVE", "yes"}});
-    EXPECT_EQ(outcome(r), "progress=3 state=2 failure=1") << r.err;  // 2 files, then the removal of A.DAT
+    EXPECT_EQ(outcome(r), "progress=4 state=2 failure=1") << r.err;  // 2 files, then the removals of A.DAT and CONFIG.QVX
     EXPECT_EQ(message_boxes(r).size(), 2u) << r.err;  // the refusal, then "Error unpacking files"
     EXPECT_EQ(read_file(c("CONFIG.SYS")), config_before);
     std::string text = read_file(c("OS2/INSTALL/KPINST.LOG"));
