@@ -69,25 +69,30 @@ static bool build_destination_path() {
   return fits;
 }
 
+// A user break or a file that could not be written has told its story already: the
+// data was not all decoded, so its CRC says nothing about the installer.
 static void test_data_crc() {
-  if (dec_data_crc != ace_header_record.data_crc && extraction_error_code != 255)
+  if (dec_data_crc != ace_header_record.data_crc && extraction_error_code != 255 && extraction_error_code != 7)
     install_error_box("CRC check error!");
 }
 
-void write_entry(int handle) {
+unsigned long write_entry(int handle) {
+  unsigned long written = 0;
   if (extraction_error_code == 0) {
     unsigned n = dec_read_block(output_block, OUTPUT_BLOCK_SIZE);
     while (n != 0) {
       if (write(handle, output_block, n) != (int)n) {
-        install_error_box("\nWrite error\n");
+        report_output_write_failure(errno);
         extraction_error_code = 7;
       }
+      written += n;
       take_user_break();
       if (extraction_error_code != 0) break;
       n = dec_read_block(output_block, OUTPUT_BLOCK_SIZE);
     }
   }
   test_data_crc();
+  return written;
 }
 
 void verify_entry() {
@@ -112,10 +117,14 @@ static void extract_file_entry(const char* entry_name) {
 
   destination_handle = create_output_file(destination_path, ace_header_record.attributes & 0xFF);
   if (destination_handle >= 0) {
-    write_entry(destination_handle);
-    close(destination_handle);
+    unsigned long size = write_entry(destination_handle);
+    if (close(destination_handle) != 0 && extraction_error_code == 0) {
+      report_output_write_failure(errno);
+      extraction_error_code = 7;
+    }
     destination_handle = 0;
-    finish_output_file(destination_path);
+    // The register of the archive format is never complemented; the logged sum is.
+    finish_output_file(size, ~dec_data_crc & 0xFFFFFFFFul);
   } else if (ace_archive_state.solid) {
     verify_entry();  // keeps the dictionary in step for the entries that follow
   }

@@ -19,8 +19,9 @@ void change_to_boot_root();
 // Unpacks one file of package 0 into the boot drive's root for the wizard's own use.
 void extract_wizard_file(const char* name);
 
-// Decodes the current entry into an open handle, then tests its data CRC.
-void write_entry(int handle);
+// Decodes the current entry into an open handle, then tests its data CRC. Returns the
+// number of bytes written.
+unsigned long write_entry(int handle);
 // Decodes the current entry without writing it (keeps a solid dictionary in step),
 // then tests its data CRC.
 void verify_entry();

@@ -6,7 +6,10 @@
 #include "core/messages.h"
 #include "core/state.h"
 #include "install/file_output.h"
+#include "install/file_backup.h"
 #include "install/install_log.h"
+#include "install/reserved_names.h"
+#include "install/write_failure.h"
 #include "platform/os2.h"
 #include "platform/crt.h"
 
@@ -73,13 +76,42 @@ static bool existing_is_newer(const FILESTATUS3& status) {
   return existing == (time_t)-1 || archived == (time_t)-1 || existing > archived;
 }
 
-static int ask_newer_file(const char* name) {
-  if (is_absolute(name))
-    return ask_overwrite("File \"%s\" has a newer modification time. Overwrite?", name);
+// The fully qualified name of an entry: an absolute name stands alone, a relative one
+// is below the install drive root.
+static void full_name(const char* name, char* out, size_t size) {
   size_t root_length = strlen(install_drive_root);
-  if (root_length > 0 && install_drive_root[root_length - 1] == '\\')
-    return ask_overwrite("File \"%s%s\" has a newer modification time. Overwrite?", install_drive_root, name);
-  return ask_overwrite("File \"%s\\%s\" has a newer modification time. Overwrite?", install_drive_root, name);
+  if (is_absolute(name))
+    snprintf(out, size, "%s", name);
+  else if (root_length > 0 && install_drive_root[root_length - 1] == '\\')
+    snprintf(out, size, "%s%s", install_drive_root, name);
+  else
+    snprintf(out, size, "%s\\%s", install_drive_root, name);
+}
+
+// The file being written: its data goes to a temporary beside it under a fixed name,
+// which replaces the real name only when complete.
+static struct {
+  char full[NAME_COPY_SIZE];
+  char temporary[NAME_COPY_SIZE + sizeof UNPACK_TEMP_SUFFIX];
+  bool replaces;  // an existing file (backed up first) is replaced
+} output;
+
+static void report_errno(const char* action, const char* full, int error_number) {
+  char cause[128];
+  write_failure_cause_errno(cause, sizeof cause, full, error_number);
+  write_error_box("%s \"%s\": %s. Installation aborted!", action, full, cause);
+}
+
+static void report_rc(const char* action, const char* full, APIRET rc) {
+  char cause[128];
+  write_failure_cause(cause, sizeof cause, full, rc);
+  write_error_box("%s \"%s\": %s. Installation aborted!", action, full, cause);
+}
+
+static int ask_newer_file(const char* name) {
+  char full[NAME_COPY_SIZE];
+  full_name(name, full, sizeof full);
+  return ask_overwrite("File \"%s\" has a newer modification time. Overwrite?", full);
 }
 
 void create_parent_dirs(const char* name) {
@@ -98,21 +130,15 @@ void create_parent_dirs(const char* name) {
     if (!path_exists(copy)) {
       if (mkdir(copy) != 0) {
         extraction_error_code = 7;
-        install_error_box("Error while creating directory \"%s\".", copy);
+        char full[NAME_COPY_SIZE];
+        full_name(copy, full, sizeof full);
+        report_errno("Error while creating directory", full, errno);
       } else {
         install_log_full_path("<NewDir>", copy);
       }
     }
     copy[i] = '\\';
   }
-}
-
-int delete_existing_file(const char* name) {
-  if (remove(name) == 0 || rmdir(name) == 0) return 0;
-  DosReplaceModule(name, nullptr, nullptr);
-  if (remove(name) == 0 || rmdir(name) == 0) return 0;
-  install_error_box("Could not delete file or directory: \"%s\" Access denied.", name);
-  return 1;
 }
 
 static void create_directory_entry(const char* name, bool existed) {
@@ -126,7 +152,15 @@ static void create_directory_entry(const char* name, bool existed) {
   }
 }
 
+void report_output_write_failure(int error_number) {
+  report_errno("Could not write file", output.full, error_number);
+}
+
 int create_output_file(const char* name, int attributes) {
+  if (!single_file_extraction_flag && !entry_name_allowed(name)) {
+    extraction_error_code = 7;
+    return -1;
+  }
   bool existed = path_exists(name);
   create_parent_dirs(name);
   if (extraction_error_code != 0) return -1;
@@ -160,30 +194,73 @@ int create_output_file(const char* name, int attributes) {
           return -1;
       }
     }
-    status.attrFile = FILE_NORMAL;  // read-only, hidden and system files can go too
-    DosSetPathInfo(name, FIL_STANDARD, &status, sizeof status, 0);
-    if (delete_existing_file(name) == 1) return -1;
+    // A file entry whose name is an empty directory: the directory goes.
+    if (status.attrFile & FILE_DIRECTORY) {
+      if (rmdir(name) != 0) {
+        install_error_box("Could not delete file or directory: \"%s\" Access denied.", name);
+        return -1;
+      }
+      existed = false;
+    }
+  }
+
+  full_name(name, output.full, sizeof output.full);
+  snprintf(output.temporary, sizeof output.temporary, "%s%s", output.full, UNPACK_TEMP_SUFFIX);
+  output.replaces = existed;
+  if (existed && !single_file_extraction_flag && save_previous_version(name, output.full) != 0) {
+    extraction_error_code = 7;
+    return -1;
   }
 
   // The file is named in the log before it exists, so that a crash or kill of the
   // process can never leave a created file that the log does not name.
-  if (!single_file_extraction_flag) install_log_full_path("<FileInst>", name);
+  if (!single_file_extraction_flag) install_log_printf("<FileInst>,%s\r\n", output.full);
 
-  int handle = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, S_IREAD | S_IWRITE | S_IEXEC);
-  if (handle < 0) install_error_box("Could not create destination file \"%s\".", name);
+  remove(output.temporary);  // one left by a run that was cut short
+  int handle = open(output.temporary, O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, S_IREAD | S_IWRITE | S_IEXEC);
+  if (handle < 0) {
+    report_errno("Could not create destination file", output.full, errno);
+    extraction_error_code = 7;
+  }
   return handle;
 }
 
-void finish_output_file(const char* name) {
+// Puts the complete temporary in place of the real name. A file that is replaced loses
+// its read-only attribute or its loaded module's hold first (its backup keeps both).
+static APIRET replace_with_temporary() {
+  if (output.replaces) {
+    FILESTATUS3 status;
+    if (DosQueryPathInfo(output.full, FIL_STANDARD, &status, sizeof status) == NO_ERROR &&
+        (status.attrFile & FILE_READONLY)) {
+      status.attrFile = FILE_NORMAL;
+      DosSetPathInfo(output.full, FIL_STANDARD, &status, sizeof status, 0);
+    }
+    DosReplaceModule(output.full, nullptr, nullptr);
+  }
+  return DosMoveReplace(output.temporary, output.full);
+}
+
+void finish_output_file(unsigned long size, unsigned long crc) {
+  if (extraction_error_code != 0) {
+    remove(output.temporary);
+    return;
+  }
   FILESTATUS3 status;
-  if (DosQueryPathInfo(name, FIL_STANDARD, &status, sizeof status) == NO_ERROR) {
+  if (DosQueryPathInfo(output.temporary, FIL_STANDARD, &status, sizeof status) == NO_ERROR) {
     FDATE date = fdate_from((USHORT)(ace_header_record.file_time >> 16));
     FTIME time = ftime_from((USHORT)(ace_header_record.file_time & 0xFFFF));
     status.fdateCreation = status.fdateLastAccess = status.fdateLastWrite = date;
     status.ftimeCreation = status.ftimeLastAccess = status.ftimeLastWrite = time;
-    DosSetPathInfo(name, FIL_STANDARD, &status, sizeof status, 0);
+    DosSetPathInfo(output.temporary, FIL_STANDARD, &status, sizeof status, 0);
   }
-  if (extraction_error_code != 0) remove(name);
+  APIRET rc = replace_with_temporary();
+  if (rc != NO_ERROR) {
+    remove(output.temporary);
+    report_rc("Could not replace file", output.full, rc);
+    extraction_error_code = 7;
+    return;
+  }
+  if (!single_file_extraction_flag) install_log_printf("<FileSum>,%lu,%08lX,%s\r\n", size, crc, output.full);
 }
 
 int ask_overwrite(const char* format, ...) {

@@ -25,14 +25,20 @@ extern int overwrite_rule;
 // Set by the first All answer to a newer-file prompt; never reset during the run.
 extern int newer_file_all_flag;
 
-// An open write-only handle for the entry, or a negative value: write nothing.
+// A file's data is written beside it under its name followed by this suffix and takes
+// the real name only when complete; a run cut short leaves that name behind.
+#define UNPACK_TEMP_SUFFIX "~QVX"
+
+// An open write-only handle for the entry's data, or a negative value: write nothing.
+// An existing file that is to be replaced is backed up first.
 int create_output_file(const char* name, int attributes);
-// Stamps the closed file with the archived date and time; deletes it again when the
-// extraction error code is set.
-void finish_output_file(const char* name);
+// Reports a failed write of the entry's data (naming the file and the cause).
+void report_output_write_failure(int error_number);
+// After the handle is closed: deletes the data again when the extraction error code is
+// set; otherwise stamps it with the archived date and time, puts it in place of the real
+// name and logs its size and CRC-32.
+void finish_output_file(unsigned long size, unsigned long crc);
 void create_parent_dirs(const char* name);
-// 0 deleted, 1 failed (reported).
-int delete_existing_file(const char* name);
 // Shows the Yes/No/All/Cancel prompt; returns OVERWRITE_*.
 int ask_overwrite(const char* format, ...);
 MRESULT overwrite_dlg_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -15,7 +15,7 @@
 #include "platform/os2.h"
 #include "platform/crt.h"
 
-enum { DID_PROGRESS_TEXT = 358, LOG_LINE_BUFFER = 8196 };
+enum { DID_PROGRESS_TEXT = 358 };
 
 // Creates the install drive root level by level, logging each directory made.
 static void create_install_drive_root() {
@@ -104,50 +104,4 @@ void install_thread(void*) {
   WinSendMsg(current_page_window, WM_USER + 1, 0, 0);
   WinDestroyMsgQueue(queue);
   WinTerminate(anchor);
-}
-
-// The number of lines up to and including the version line of the last section of this
-// product and version, or 0 when there is none.
-static int find_last_section(FILE* log, char* line) {
-  const char* name = product_name ? product_name : "";
-  const char* version = product_version ? product_version : "";
-  int lines_read = 0, section_end = 0;
-  while (fgets(line, LOG_LINE_BUFFER, log) != nullptr) {
-    lines_read++;
-    if (line[0] != '[' || strstr(line, name) == nullptr || feof(log)) continue;
-    if (fgets(line, LOG_LINE_BUFFER, log) == nullptr) break;
-    lines_read++;
-    if (strstr(line, "<Version>") != nullptr && strstr(line, version) != nullptr) section_end = lines_read;
-  }
-  return section_end;
-}
-
-void remove_copied_files() {
-  install_log_closed_flag = 1;
-  FILE* log = fopen(install_log_path, "rb");
-  if (log == nullptr) return;
-
-  char* line = (char*)malloc(LOG_LINE_BUFFER);
-  int section_end = find_last_section(log, line);
-  if (section_end > 0) {
-    rewind(log);
-    for (int i = 0; i < section_end && fgets(line, LOG_LINE_BUFFER, log) != nullptr; i++) {
-    }
-    while (fgets(line, LOG_LINE_BUFFER, log) != nullptr) {
-      if (strstr(line, "<FileInst>") != nullptr) {
-        char* comma = strchr(line, ',');
-        char* path = comma ? comma + 1 : line + strlen(line);
-        size_t length = strlen(path);
-        for (int cut = 0; cut < 2 && length > 0 && (path[length - 1] == '\r' || path[length - 1] == '\n'); cut++)
-          path[--length] = '\0';
-        remove(path);
-        files_done--;
-        WinSendMsg(current_page_window, WM_USER, 0, 0);
-      } else if (strstr(line, "<End>") != nullptr) {
-        break;
-      }
-    }
-  }
-  fclose(log);
-  free(line);
 }

@@ -16,6 +16,8 @@ static long log_size(int* ends_line) {
   return size < 0 ? 0 : size;
 }
 
+long install_log_section_id = -1;
+
 int open_install_log_section() {
   int ends_line = 1;
   long id = log_size(&ends_line);
@@ -27,5 +29,6 @@ int open_install_log_section() {
   }
   install_log_printf("[%s]\r\n<Version>,%s\r\n<Start>\r\n<Section>,%ld\r\n", product_name ? product_name : "",
                      product_version ? product_version : "", id);
+  install_log_section_id = id;
   return 0;
 }

@@ -5,11 +5,14 @@
 
 static int upper(char c) { return toupper((unsigned char)c); }
 
-int compare_no_case(const char* a, const char* b) {
-  for (;; a++, b++) {
+int compare_no_case(const char* a, const char* b) { return compare_prefix_no_case(a, b, (size_t)-1); }
+
+int compare_prefix_no_case(const char* a, const char* b, size_t n) {
+  for (; n > 0; a++, b++, n--) {
     int d = upper(*a) - upper(*b);
     if (d != 0 || *a == '\0') return d;
   }
+  return 0;
 }
 
 bool contains_no_case(const char* text, const char* part) {

@@ -2,12 +2,15 @@
 
 #include <cctype>
 
+#include "core/state.h"
 #include "platform/os2.h"
 #include "platform/crt.h"
 
 void write_failure_cause(char* out, size_t size, const char* path, APIRET rc) {
-  bool has_drive = path != nullptr && path[0] != '\0' && path[1] == ':';
-  char drive = has_drive ? (char)toupper((unsigned char)path[0]) : '?';
+  // A relative path is on the install drive: the installation works with its root current.
+  bool absolute = path != nullptr && path[0] != '\0' && path[1] == ':';
+  bool has_drive = absolute || install_drive_root[0] != '\0';
+  char drive = (char)toupper((unsigned char)(absolute ? path[0] : install_drive_root[0]));
   switch (rc) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:

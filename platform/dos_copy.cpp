@@ -51,14 +51,9 @@ void copy_times_and_mode(const struct stat& st, const char* path) {
 
 APIRET DosCopy(PCSZ source, PCSZ target, ULONG options) {
   os2::ResolvedPath src, dst;
-  APIRET rc = os2::resolve_path(source, src);
-  if (rc == NO_ERROR) rc = os2::resolve_path(target, dst);
-  if (rc != NO_ERROR) return rc;
   struct stat from_st, to_st;
-  if (!src.exists || ::stat(src.host.c_str(), &from_st) != 0)
-    return src.parent_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-  if (S_ISDIR(from_st.st_mode)) return ERROR_ACCESS_DENIED;  // trees are not copied
-  if (!dst.parent_exists) return ERROR_PATH_NOT_FOUND;
+  APIRET rc = os2::resolve_file_pair(source, target, src, dst, from_st);
+  if (rc != NO_ERROR) return rc;
   bool replace = dst.exists && ::stat(dst.host.c_str(), &to_st) == 0;
   if (replace) {
     if (S_ISDIR(to_st.st_mode) || !(options & (DCPY_EXISTING | DCPY_APPEND))) return ERROR_ACCESS_DENIED;

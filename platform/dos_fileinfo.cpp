@@ -101,6 +101,17 @@ int crt_errno(APIRET rc) {
   }
 }
 
+APIRET resolve_file_pair(const char* source, const char* target, ResolvedPath& src, ResolvedPath& dst,
+                         struct stat& from_st) {
+  APIRET rc = resolve_path(source, src);
+  if (rc == NO_ERROR) rc = resolve_path(target, dst);
+  if (rc != NO_ERROR) return rc;
+  if (!src.exists || ::stat(src.host.c_str(), &from_st) != 0)
+    return src.parent_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+  if (S_ISDIR(from_st.st_mode)) return ERROR_ACCESS_DENIED;  // trees are not copied or moved
+  return dst.parent_exists ? NO_ERROR : ERROR_PATH_NOT_FOUND;
+}
+
 APIRET may_change(const ResolvedPath& path) {
   struct stat st;
   if (!path.exists || ::stat(path.host.c_str(), &st) != 0) return NO_ERROR;

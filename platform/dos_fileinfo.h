@@ -29,6 +29,11 @@ APIRET os2_error(int error, bool parent_exists = true);
 // errno of an OS/2 error code (for the C runtime).
 int crt_errno(APIRET rc);
 
+// Resolves the two names of a copy or move: an existing source file (its status in
+// `from_st`) and a target whose directory exists. NO_ERROR or the OS/2 error.
+APIRET resolve_file_pair(const char* source, const char* target, ResolvedPath& src, ResolvedPath& dst,
+                         struct stat& from_st);
+
 // NO_ERROR, or ERROR_ACCESS_DENIED for a read-only file or one a loaded module holds.
 APIRET may_change(const ResolvedPath& path);
 

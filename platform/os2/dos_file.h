@@ -78,6 +78,12 @@ APIRET DosCreateDir(PCSZ dir, PEAOP2 eaop);
 #define DOSCOPY_TEMP_SUFFIX "~CPY"
 APIRET DosCopy(PCSZ source, PCSZ target, ULONG options);
 
+// Moves a file to a new name on the same drive in one step, replacing a file of that
+// name (not a read-only one, nor one a loaded module holds: ERROR_ACCESS_DENIED). Our
+// platform's call, for writing a file beside its target and putting it in place whole:
+// OS/2's DosMove never replaces.
+APIRET DosMoveReplace(PCSZ source, PCSZ target);
+
 // File attributes.
 #define FILE_NORMAL 0x0000
 #define FILE_READONLY 0x0001

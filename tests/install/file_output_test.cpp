@@ -119,6 +119,7 @@ TEST_F(FileOutput, DirectoryEntriesAndNamesHeldByOtherThings) {
   int handle = create("OUT\\EMPTY", 0x20, shown);
   EXPECT_GE(handle, 0);
   os2_close(handle);
+  finish_output_file(0, 0);
   EXPECT_TRUE(fs::is_regular_file(host("C:\\OUT\\EMPTY")));
   // A file entry whose name is a directory with files in it.
   installation_state = INSTALL_RUNNING;
@@ -126,7 +127,8 @@ TEST_F(FileOutput, DirectoryEntriesAndNamesHeldByOtherThings) {
   EXPECT_LT(create("OUT\\FULL", 0x20, shown), 0);
   EXPECT_EQ(shown, (lines{"Quorvix Setup|Could not delete file or directory: \"OUT\\FULL\" Access denied.|OK"}));
   EXPECT_EQ(installation_state, INSTALL_ABORTED);
-  EXPECT_EQ(close_test_log(), (lines{"<NewDir>,C:\\OUT\\NEWDIR", "<FileInst>,C:\\OUT\\EMPTY"}));
+  EXPECT_EQ(close_test_log(), (lines{"<NewDir>,C:\\OUT\\NEWDIR", "<FileInst>,C:\\OUT\\EMPTY",
+                                     "<FileSum>,0,00000000,C:\\OUT\\EMPTY"}));
 }
 
 TEST_F(FileOutput, ParentDirectoriesThatCannotBeMadeAreReportedOneByOne) {
@@ -136,14 +138,18 @@ TEST_F(FileOutput, ParentDirectoriesThatCannotBeMadeAreReportedOneByOne) {
   int handle = create("OUT\\NEW\\OK.DAT", 0x20, shown);
   EXPECT_GE(handle, 0);
   os2_close(handle);
+  finish_output_file(0, 0);
   EXPECT_LT(create("OUT\\PLAIN\\SUB\\DEEP\\X.DAT", 0x20, shown), 0);
   EXPECT_EQ(extraction_error_code, 7);
-  EXPECT_EQ(shown, (lines{"Quorvix Setup|Error while creating directory \"OUT\\PLAIN\\SUB\".|OK",
-                          "Quorvix Setup|Error while creating directory \"OUT\\PLAIN\\SUB\\DEEP\".|OK"}));
+  EXPECT_EQ(shown, (lines{"Quorvix Setup|Error while creating directory \"C:\\OUT\\PLAIN\\SUB\": its directory does "
+                          "not exist. Installation aborted!|OK",
+                          "Quorvix Setup|Error while creating directory \"C:\\OUT\\PLAIN\\SUB\\DEEP\": its "
+                          "directory does not exist. Installation aborted!|OK"}));
   // With the error code set, no further entry is written.
   EXPECT_LT(create("OUT\\LATER.DAT", 0x20, shown), 0);
   EXPECT_FALSE(fs::exists(host("C:\\OUT\\LATER.DAT")));
-  EXPECT_EQ(close_test_log(), (lines{"<NewDir>,C:\\OUT\\NEW", "<FileInst>,C:\\OUT\\NEW\\OK.DAT"}));
+  EXPECT_EQ(close_test_log(), (lines{"<NewDir>,C:\\OUT\\NEW", "<FileInst>,C:\\OUT\\NEW\\OK.DAT",
+                                     "<FileSum>,0,00000000,C:\\OUT\\NEW\\OK.DAT"}));
 }
 
 // An installer image whose package 0 holds the wizard's files; it becomes the own

@@ -39,7 +39,7 @@ TEST_F(InstallRun, AbortStopsBeforeTheNextFileAndRemovalDeletesOnlyThisRunsFiles
   ChildResult r = run({{"QVX_ENGINE_SELECT", "1"}, {"QVX_ENGINE_ABORT_AT", "2"}, {"QVX_ENGINE_REMOVE", "yes"}});
   EXPECT_EQ(outcome(r), "progress=4 state=2 failure=0");  // 2 files, then 2 removals
   EXPECT_EQ(times_shown(r, "User aborted installation!"), 1) << r.err;
-  EXPECT_EQ(last_section(log()), join(section_start(second_section), {"<NewDir>,D:\\PRODUCTS", "<NewDir>,D:\\PRODUCTS\\QVX",
+  EXPECT_EQ(last_section(without_tags(log(), {"<FileSum>"})), join(section_start(second_section), {"<NewDir>,D:\\PRODUCTS", "<NewDir>,D:\\PRODUCTS\\QVX",
                                                       "<NewDir>,D:\\PRODUCTS\\QVX\\disk",
                                                       "<FileInst>,D:\\PRODUCTS\\QVX\\disk\\setup.cmd",
                                                       "<FileInst>,D:\\PRODUCTS\\QVX\\QVXPMI.DLL", "<Removed>",
@@ -63,8 +63,8 @@ TEST_F(InstallRun, AbortWithoutRemovalKeepsTheFilesAndLaterPackagesStopAtOnce) {
   build(product_fields(), product_packages(f));
   ChildResult r = run({{"QVX_ENGINE_ABORT_AT", "1"}, {"QVX_ENGINE_REMOVE", "no"}});
   EXPECT_EQ(outcome(r), "progress=1 state=2 failure=0");
-  EXPECT_EQ(log(), join(section_start(), {"<NewDir>,C:\\QVXDATA", "<NewDir>,C:\\QVXDATA\\MODES",
-                                        "<FileInst>,C:\\QVXDATA\\MODES\\GRAPHICS.QVD", "<FileInst>,C:\\CONFIG.QVX", file_sum_record(config_before, "C:\\CONFIG.QVX"), "<End>"}));
+  EXPECT_EQ(without_tags(log(), {"<FileSum>"}), join(section_start(), {"<NewDir>,C:\\QVXDATA", "<NewDir>,C:\\QVXDATA\\MODES",
+                                        "<FileInst>,C:\\QVXDATA\\MODES\\GRAPHICS.QVD", "<FileInst>,C:\\CONFIG.QVX", "<End>"}));
   EXPECT_EQ(read_file(c("QVXDATA/MODES/GRAPHICS.QVD")), f.graphics);
   EXPECT_FALSE(fs::exists(c("readme.txt")));
   EXPECT_FALSE(fs::exists(d("PRODUCTS")));
@@ -93,8 +93,8 @@ TEST_F(InstallRun, CorruptEntryShowsCrcErrorKeepsTheFileAndStopsTheWalk) {
   EXPECT_EQ(outcome(r), "progress=2 state=2 failure=1");
   EXPECT_EQ(times_shown(r, "CRC check error!"), 1) << r.err;
   EXPECT_EQ(times_shown(r, "Error unpacking files, Installer may be corrupt!"), 1) << r.err;
-  EXPECT_EQ(log(), join(section_start(), {"<NewDir>,C:\\A", "<FileInst>,C:\\A\\ONE.DAT", "<FileInst>,C:\\A\\TWO.DAT",
-                                        "<FileInst>,C:\\CONFIG.QVX", file_sum_record(config_before, "C:\\CONFIG.QVX"), "<End>"}));
+  EXPECT_EQ(without_tags(log(), {"<FileSum>"}), join(section_start(), {"<NewDir>,C:\\A", "<FileInst>,C:\\A\\ONE.DAT", "<FileInst>,C:\\A\\TWO.DAT",
+                                        "<FileInst>,C:\\CONFIG.QVX", "<End>"}));
   struct stat st;  // the file stays, with its stamp
   ASSERT_EQ(::stat(c("A/TWO.DAT").c_str(), &st), 0);
   EXPECT_EQ(st.st_mtime, host_time(stamp_b));
@@ -113,14 +113,17 @@ TEST_F(InstallRun, FullDriveGivesWriteErrorDeletesTheFileAndStops) {
                   file_entry("USERDIR\\after.txt", "after", stamp_c)},
                  true)});
   ChildResult r = run();
-  EXPECT_EQ(outcome(r), "progress=3 state=2 failure=1");
-  EXPECT_EQ(times_shown(r, "Write error"), 1) << r.err;
-  EXPECT_EQ(times_shown(r, "CRC check error!"), 1) << r.err;
-  EXPECT_EQ(times_shown(r, "Error unpacking files, Installer may be corrupt!"), 1) << r.err;
+  EXPECT_EQ(outcome(r), "progress=3 state=2 failure=3");
+  // One message that names the file and the full drive; nothing about a damaged installer.
+  EXPECT_EQ(times_shown(r, "Could not write file \"D:\\PRODUCTS\\QVX\\BIG.DAT\": drive D: is full. Installation aborted!"), 1)
+      << r.err;
+  EXPECT_EQ(times_shown(r, "CRC check error!"), 0) << r.err;
+  EXPECT_EQ(times_shown(r, "Error unpacking files, Installer may be corrupt!"), 0) << r.err;
+  EXPECT_FALSE(fs::exists(d("PRODUCTS/QVX/BIG.DAT~QVX")));
   // The failed file keeps its log line (it was announced before its data) but is gone.
-  EXPECT_EQ(log(), join(section_start(), {"<FileInst>,C:\\readme.txt", "<NewDir>,D:\\PRODUCTS",
+  EXPECT_EQ(without_tags(log(), {"<FileSum>"}), join(section_start(), {"<FileInst>,C:\\readme.txt", "<NewDir>,D:\\PRODUCTS",
                                         "<NewDir>,D:\\PRODUCTS\\QVX", "<FileInst>,D:\\PRODUCTS\\QVX\\small.txt",
-                                        "<FileInst>,D:\\PRODUCTS\\QVX\\BIG.DAT", "<FileInst>,C:\\CONFIG.QVX", file_sum_record(config_before, "C:\\CONFIG.QVX"), "<End>"}));
+                                        "<FileInst>,D:\\PRODUCTS\\QVX\\BIG.DAT", "<FileInst>,C:\\CONFIG.QVX", "<End>"}));
   EXPECT_EQ(read_file(d("PRODUCTS/QVX/small.txt")), "small");
   EXPECT_FALSE(fs::exists(d("PRODUCTS/QVX/BIG.DAT")));
   EXPECT_FALSE(fs::exists(d("PRODUCTS/QVX/after.txt")));

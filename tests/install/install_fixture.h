@@ -141,6 +141,17 @@ inline std::string file_sum_record(const std::string& data, const std::string& p
   return "<FileSum>," + std::to_string(data.size()) + "," + sum + "," + path;
 }
 
+// The log without the records of the given tags ("<FileSum>"), for tests about others.
+inline lines without_tags(const lines& log, std::initializer_list<const char*> tags) {
+  lines kept;
+  for (const std::string& line : log) {
+    bool drop = false;
+    for (const char* tag : tags) drop = drop || line.rfind(std::string(tag) + ",", 0) == 0;
+    if (!drop) kept.push_back(line);
+  }
+  return kept;
+}
+
 inline std::string outcome(const ChildResult& r) {
   std::smatch m;
   std::regex pattern("progress=\\d+ state=\\d+ failure=\\d+");
@@ -158,6 +169,13 @@ inline int times_shown(const ChildResult& r, const std::string& text) {
   int n = 0;
   for (const std::string& box : message_boxes(r))
     if (box.find(text) != std::string::npos) n++;
+  return n;
+}
+
+// How many times the overwrite prompt was shown.
+inline int prompts(const ChildResult& r) {
+  int n = 0;
+  for (size_t at = r.err.find("[Dialog] 269"); at != std::string::npos; at = r.err.find("[Dialog] 269", at + 1)) n++;
   return n;
 }
 

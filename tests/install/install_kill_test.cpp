@@ -88,16 +88,29 @@ TEST_F(InstallKill, KilledAtRandomMomentsLeavesWholeConfigSysAndEveryCreatedFile
     std::string config = read_file(c("CONFIG.SYS"));
     EXPECT_TRUE(config == config_before || config == config_edited) << config;
 
+    // A file cut short is only ever its temporary, beside the logged file it was to be.
+    const std::string temporary = "~QVX";
     std::set<std::string> logged;
     for (const std::string& line : log()) {
       if (line.rfind("<FileInst>,", 0) == 0) logged.insert(line.substr(11));
       if (line.rfind("<CFSaved>,", 0) == 0) logged.insert(line.substr(10, line.find(',', 10) - 10));
     }
-    for (const std::string& file : drive_files(box.machine)) {
+    for (std::string file : drive_files(box.machine)) {
+      if (file.size() > temporary.size() && file.compare(file.size() - temporary.size(), temporary.size(), temporary) == 0)
+        file.resize(file.size() - temporary.size());
       if (!before.count(file) && !bookkeeping(file)) {
         EXPECT_TRUE(logged.count(file)) << file << " is not in the log";
       }
     }
+
+    // The same installation again completes without a question and leaves every file
+    // whole and no temporary behind.
+    ChildResult again = run_child(box.machine, box.work, settings());
+    EXPECT_EQ(outcome(again), "progress=241 state=3 failure=0");
+    EXPECT_EQ(prompts(again), 0) << again.err;
+    EXPECT_EQ(read_file(d("PRODUCTS/QVX/data/11/file239.txt")), sample_text(239, 24000));
+    for (const std::string& file : drive_files(box.machine))
+      EXPECT_EQ(file.find('~'), std::string::npos) << file << " is left behind";
   }
 }
 

@@ -24,12 +24,6 @@ class InstallPrompt : public InstallRun {
   }
 };
 
-int prompts(const ChildResult& r) {
-  int n = 0;
-  for (size_t at = r.err.find("[Dialog] 269"); at != std::string::npos; at = r.err.find("[Dialog] 269", at + 1)) n++;
-  return n;
-}
-
 TEST_F(InstallPrompt, NewerFilesAreAskedAboutAndAllCoversLaterPackages) {
   provision();
   const std::string a = sample_text(11, 3000), b = sample_text(12, 3000), cc = sample_text(13, 3000),
@@ -54,12 +48,12 @@ TEST_F(InstallPrompt, NewerFilesAreAskedAboutAndAllCoversLaterPackages) {
   EXPECT_EQ(read_file(c("OW/D.DAT")), dd);
   EXPECT_EQ(read_file(d("PRODUCTS/QVX/E.DAT")), e);
   EXPECT_EQ(read_file(d("PRODUCTS/QVX/F.DAT")), f);
-  lines section = log();
-  section.resize(section.size() > 12 ? 12 : section.size());
+  lines section = without_tags(log(), {"<FileSum>", "<FileSaved>", "<NewDir>"});
+  section.resize(section.size() > 11 ? 11 : section.size());
   EXPECT_EQ(section, (lines{"[Lumetra Quorvix]", "<Version>,7.0", "<Start>", "<Section>,0", "<FileInst>,C:\\OW\\A.DAT",
                             "<FileInst>,C:\\OW\\B.DAT", "<FileInst>,C:\\OW\\D.DAT",
                             "<FileInst>,D:\\PRODUCTS\\QVX\\E.DAT", "<FileInst>,D:\\PRODUCTS\\QVX\\F.DAT",
-                            "<FileInst>,C:\\CONFIG.QVX", file_sum_record(config_before, "C:\\CONFIG.QVX"),
+                            "<FileInst>,C:\\CONFIG.QVX",
                             "<WPSFolderAdd>,Lumetra Quorvix,,<WP_DESKTOP>,<QVX_FOLDER>,OPEN=NO;"}));
 }
 
@@ -83,8 +77,8 @@ TEST_F(InstallPrompt, NoInASolidPackageKeepsDecodingAndCancelEndsTheInstallation
   EXPECT_EQ(read_file(d("PRODUCTS/QVX/F.DAT")), f);  // decoded after the skipped entry
   EXPECT_EQ(read_file(d("PRODUCTS/QVX/G.DAT")), "old contents");
   EXPECT_FALSE(fs::exists(d("PRODUCTS/QVX/H.DAT")));
-  EXPECT_EQ(log(), (lines{"[Lumetra Quorvix]", "<Version>,7.0", "<Start>", "<Section>,0", "<FileInst>,C:\\readme.txt",
-                          "<FileInst>,D:\\PRODUCTS\\QVX\\F.DAT", "<FileInst>,C:\\CONFIG.QVX", file_sum_record(config_before, "C:\\CONFIG.QVX"), "<End>"}));
+  EXPECT_EQ(without_tags(log(), {"<FileSum>"}), (lines{"[Lumetra Quorvix]", "<Version>,7.0", "<Start>", "<Section>,0", "<FileInst>,C:\\readme.txt",
+                          "<FileInst>,D:\\PRODUCTS\\QVX\\F.DAT", "<FileInst>,C:\\CONFIG.QVX", "<End>"}));
   EXPECT_EQ(read_file(c("CONFIG.SYS")), config_before);
 }
 

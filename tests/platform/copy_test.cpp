@@ -58,3 +58,21 @@ TEST_F(MachineTest, CopyThatDoesNotFitKeepsTheOldTarget) {
   EXPECT_EQ(DosCopy("C:\\SMALL.DAT", "D:\\SMALL.DAT", 0), 0u);
   EXPECT_EQ(os2::free_bytes('D'), 1048576u - 1000);
 }
+
+TEST_F(MachineTest, MoveReplaceReplacesInOneStepAndRefusesWhatOSTwoRefuses) {
+  standard_machine();
+  put_file(c("NEW.TMP"), "new");
+  put_file(c("OLD.DAT"), "old");
+  put_file(c("RO.DAT"), "kept");
+  chmod(c("RO.DAT").c_str(), 0444);
+  ASSERT_EQ(DosMoveReplace("C:\\new.tmp", "C:\\OLD.DAT"), 0u);
+  EXPECT_EQ(file_text(c("OLD.DAT")), "new");
+  EXPECT_FALSE(host_exists(c("NEW.TMP")));
+  put_file(c("NEW.TMP"), "new");
+  EXPECT_EQ(DosMoveReplace("C:\\NEW.TMP", "C:\\RO.DAT"), static_cast<APIRET>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(file_text(c("RO.DAT")), "kept");
+  EXPECT_EQ(DosMoveReplace("C:\\NEW.TMP", "D:\\X.DAT"), static_cast<APIRET>(ERROR_NOT_SAME_DEVICE));
+  EXPECT_EQ(DosMoveReplace("C:\\NONE", "C:\\X.DAT"), static_cast<APIRET>(ERROR_FILE_NOT_FOUND));
+  ASSERT_EQ(DosMoveReplace("C:\\NEW.TMP", "C:\\FRESH.DAT"), 0u);
+  EXPECT_EQ(file_text(c("FRESH.DAT")), "new");
+}

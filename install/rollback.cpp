@@ -1,0 +1,103 @@
+// The removal of what a failed or aborted run changed, driven by its own section of the
+// install log and nothing else: replaced files come back from their backups, created
+// files and the temporaries a cut-short write left are deleted, and created directories
+// go when they are empty. The records are undone from last to first, so directories
+// are removed deepest first and after the files in them.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "install/file_output.h"
+#include "install/install_thread.h"
+#include "install/log_reader.h"
+#include "install/log_section.h"
+#include "platform/os2.h"
+#include "platform/crt.h"
+
+static std::string upper(const char* text) {
+  std::string result(text);
+  for (char& c : result) c = (char)toupper((unsigned char)c);
+  return result;
+}
+
+static bool exists(const char* path) { return access(path, 0) == 0; }
+
+static void delete_file(const char* path) {
+  FILESTATUS3 status;
+  if (DosQueryPathInfo(path, FIL_STANDARD, &status, sizeof status) != NO_ERROR) return;
+  if (status.attrFile & FILE_DIRECTORY) return;
+  if (status.attrFile & FILE_READONLY) {
+    status.attrFile = FILE_NORMAL;
+    DosSetPathInfo(path, FIL_STANDARD, &status, sizeof status, 0);
+  }
+  remove(path);
+}
+
+static void delete_temporary(const char* path, const char* suffix) {
+  std::string temporary = std::string(path) + suffix;
+  delete_file(temporary.c_str());
+}
+
+// Puts a backup back in place of the file it was taken from, with its time stamp and
+// attributes. A backup that is not there was never complete, so the file was never
+// changed.
+static void restore_backup(const char* backup, const char* path) {
+  delete_temporary(backup, DOSCOPY_TEMP_SUFFIX);
+  if (!exists(backup)) return;
+  FILESTATUS3 status;
+  if (DosQueryPathInfo(path, FIL_STANDARD, &status, sizeof status) == NO_ERROR && (status.attrFile & FILE_READONLY)) {
+    status.attrFile = FILE_NORMAL;
+    DosSetPathInfo(path, FIL_STANDARD, &status, sizeof status, 0);
+  }
+  DosReplaceModule(path, nullptr, nullptr);
+  DosMoveReplace(backup, path);
+}
+
+static void report_progress() {
+  files_done--;
+  WinSendMsg(current_page_window, WM_USER, 0, 0);
+}
+
+void remove_copied_files() {
+  install_log_closed_flag = 1;
+  InstallLogText log;
+  LogSection section;
+  if (!read_install_log(install_log_path, &log)) return;
+  if (!find_log_section(&log, install_log_section_id, &section)) {
+    free_install_log(&log);
+    return;
+  }
+
+  // A <FileInst> that follows a <FileSaved> of its path replaced a file: its backup
+  // undoes it. Any other one created its file.
+  std::vector<long> offsets;
+  std::set<std::string> saved;
+  std::set<long> replacing;
+  LogRecord record;
+  long position = section.id;
+  while (next_log_record(&log, &section, &position, &record)) {
+    offsets.push_back(record.offset);
+    if (log_record_is(&record, "<FileSaved>", 2)) saved.insert(upper(record.fields[1]));
+    if (log_record_is(&record, "<FileInst>", 1) && saved.erase(upper(record.fields[0])) > 0)
+      replacing.insert(record.offset);
+  }
+
+  for (size_t i = offsets.size(); i-- > 0;) {
+    position = offsets[i];
+    if (!next_log_record(&log, &section, &position, &record)) continue;
+    if (log_record_is(&record, "<FileSaved>", 2)) {
+      restore_backup(record.fields[0], record.fields[1]);
+    } else if (log_record_is(&record, "<FileInst>", 1)) {
+      const char* path = record.fields[0];
+      delete_temporary(path, UNPACK_TEMP_SUFFIX);
+      if (replacing.count(record.offset) == 0) delete_file(path);
+      report_progress();
+    } else if (log_record_is(&record, "<NewDir>", 1)) {
+      rmdir(record.fields[0]);
+    }
+  }
+  // CONFIG.SYS and the Workplace Shell objects of this run are undone by their own
+  // parts; their calls belong here, after the files.
+  free_install_log(&log);
+}
