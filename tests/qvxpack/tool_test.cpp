@@ -413,40 +413,70 @@ TEST_F(Tool, NamesAreShownWithTheirControlCharactersEscaped) {
 }
 
 // The bytes the compressor writes for a fixed input are pinned: work on its speed or
-// memory must leave every level's output unchanged, solid or not.
-TEST_F(Tool, OutputForAFixedInputStaysByteForByteTheSame) {
-  write_file(dir / "data/words.txt", text_bytes(120000, 21));
-  write_file(dir / "data/more.doc", text_bytes(50000, 22));
-  write_file(dir / "data/table.bin", binary_bytes(120000, 23));
-  write_file(dir / "data/noise.dat", random_bytes(8000, 24));
-  write_file(dir / "data/sub/again.txt", text_bytes(30000, 21));
-  write_file(dir / "data/sub/empty.txt", "");
-  for (const auto& file : fs::recursive_directory_iterator(dir / "data")) {
-    struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, file.path().c_str(), times, 0), 0);
-  }
-  std::string manifest = header + "[package]\nname = W\nlevel = 1\ntree = data\n";
-  for (int level = 1; level <= 5; ++level)
-    manifest += "[package]\nname = P" + std::to_string(level) + "\nlevel = " +
-                std::to_string(level) + "\nsolid = " + (level % 2 ? "yes" : "no") +
-                "\ntree = data => USERDIR\n";
-  write_file(dir / "pin.qvx", manifest);
-  const char* saved_tz = std::getenv("TZ");
-  std::string saved = saved_tz ? saved_tz : "";
-  setenv("TZ", "UTC0", 1);
-  setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
-  run_result built = build("pin.qvx");
-  unsetenv("SOURCE_DATE_EPOCH");
-  if (saved_tz) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
-  ASSERT_EQ(built.code, 0) << built.output;
+// memory must leave every level's output unchanged, solid or not, for packages within
+// the dictionary's reach and for packages several times its size.
+struct pinned_output {
+  const char* what;
+  std::vector<std::pair<std::string, bytes>> files;
+  std::vector<std::pair<int, bool>> packages;  // level, solid
+  std::uint64_t payload_size;
+  std::uint64_t digest;
+};
 
-  bytes image = read_file(setup());
-  std::size_t stub_size = read_file(QVXINST_PATH).size();
-  ASSERT_GT(image.size(), stub_size);
-  std::uint64_t digest = 0xcbf29ce484222325u;  // FNV-1a over the payload
-  for (std::size_t i = stub_size; i < image.size(); ++i) digest = (digest ^ image[i]) * 0x100000001b3u;
-  EXPECT_EQ(image.size() - stub_size, 572549u);
-  EXPECT_EQ(digest, 15579804963061633944u);
+TEST_F(Tool, OutputForAFixedInputStaysByteForByteTheSame) {
+  const pinned_output cases[] = {
+      {"small files at every level",
+       {{"words.txt", text_bytes(120000, 21)},
+        {"more.doc", text_bytes(50000, 22)},
+        {"table.bin", binary_bytes(120000, 23)},
+        {"noise.dat", random_bytes(8000, 24)},
+        {"sub/again.txt", text_bytes(30000, 21)},
+        {"sub/empty.txt", {}}},
+       {{1, true}, {2, false}, {3, true}, {4, false}, {5, true}},
+       572549u,
+       15579804963061633944u},
+      // Over twice the dictionary: matches reach back across files and a file
+      // larger than the dictionary, and an incompressible file is stored.
+      {"a package larger than the dictionary",
+       {{"long.txt", text_bytes(1400000, 31)},
+        {"table.bin", binary_bytes(600000, 32)},
+        {"noise.dat", random_bytes(300000, 33)},
+        {"sub/start.txt", text_bytes(400000, 31)}},
+       {{2, true}, {4, false}},
+       2706070u,
+       8044856052099540606u},
+  };
+  for (const pinned_output& pin : cases) {
+    SCOPED_TRACE(pin.what);
+    fs::remove_all(dir / "data");
+    for (const auto& [name, data] : pin.files) write_file(dir / "data" / name, data);
+    for (const auto& file : fs::recursive_directory_iterator(dir / "data")) {
+      struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, file.path().c_str(), times, 0), 0);
+    }
+    std::string manifest = header + "[package]\nname = W\nlevel = 1\ntree = data\n";
+    for (const auto& [level, solid] : pin.packages)
+      manifest += "[package]\nname = P" + std::to_string(level) + "\nlevel = " +
+                  std::to_string(level) + "\nsolid = " + (solid ? "yes" : "no") +
+                  "\ntree = data => USERDIR\n";
+    write_file(dir / "pin.qvx", manifest);
+    const char* saved_tz = std::getenv("TZ");
+    std::string saved = saved_tz ? saved_tz : "";
+    setenv("TZ", "UTC0", 1);
+    setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+    run_result built = build("pin.qvx");
+    unsetenv("SOURCE_DATE_EPOCH");
+    if (saved_tz) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+    ASSERT_EQ(built.code, 0) << built.output;
+
+    bytes image = read_file(setup());
+    std::size_t stub_size = read_file(QVXINST_PATH).size();
+    ASSERT_GT(image.size(), stub_size);
+    std::uint64_t digest = 0xcbf29ce484222325u;  // FNV-1a over the payload
+    for (std::size_t i = stub_size; i < image.size(); ++i) digest = (digest ^ image[i]) * 0x100000001b3u;
+    EXPECT_EQ(image.size() - stub_size, pin.payload_size);
+    EXPECT_EQ(digest, pin.digest);
+  }
 }
 
 }  // namespace
