@@ -23,12 +23,6 @@ static bool is_absolute(const char* name) { return strlen(name) > 1 && name[1] =
 
 static bool path_exists(const char* name) { return access(name, 0) == 0; }
 
-static bool is_directory(const char* name) {
-  FILESTATUS3 status;
-  return DosQueryPathInfo(name, FIL_STANDARD, &status, sizeof status) == NO_ERROR &&
-         (status.attrFile & FILE_DIRECTORY) != 0;
-}
-
 static USHORT date_word(FDATE date) {
   return (USHORT)(date.day | (date.month << 5) | (date.year << 9));
 }
@@ -141,13 +135,13 @@ void create_parent_dirs(const char* name) {
   }
 }
 
-static void create_directory_entry(const char* name, bool existed) {
+static void create_directory_entry(const char* name, bool existed, const FILESTATUS3& status) {
   if (!existed) {
     if (mkdir(name) != 0)
       install_error_box("Could not create directory %s.", name);
     else
       install_log_full_path("<NewDir>", name);
-  } else if (!is_directory(name)) {
+  } else if (!(status.attrFile & FILE_DIRECTORY)) {
     install_error_box("Could not create directory %s.", name);
   }
 }
@@ -161,12 +155,19 @@ int create_output_file(const char* name, int attributes) {
     extraction_error_code = 7;
     return -1;
   }
-  bool existed = path_exists(name);
-  create_parent_dirs(name);
+  // One query answers whether the name exists, what it is and, when it does not exist,
+  // whether its parent directories do (a missing file, not a missing path): most
+  // entries go into directories that are there already, and the ancestors are then not
+  // checked one by one.
+  FILESTATUS3 status;
+  memset(&status, 0, sizeof status);
+  APIRET found = DosQueryPathInfo(name, FIL_STANDARD, &status, sizeof status);
+  bool existed = found == NO_ERROR;
+  if (!existed && found != ERROR_FILE_NOT_FOUND) create_parent_dirs(name);
   if (extraction_error_code != 0) return -1;
 
   if (attributes & FILE_DIRECTORY) {
-    create_directory_entry(name, existed);
+    create_directory_entry(name, existed, status);
     return -1;  // a directory entry has no data
   }
 
@@ -177,9 +178,6 @@ int create_output_file(const char* name, int attributes) {
     return -1;
   }
   if (existed) {
-    FILESTATUS3 status;
-    memset(&status, 0, sizeof status);
-    DosQueryPathInfo(name, FIL_STANDARD, &status, sizeof status);
     if (!newer_file_all_flag && existing_is_newer(status)) {
       switch (ask_newer_file(name)) {
         case OVERWRITE_YES:
@@ -245,14 +243,15 @@ void finish_output_file(unsigned long size, unsigned long crc) {
     remove(output.temporary);
     return;
   }
+  // The temporary was made by this run as a plain file: only its stamp is set.
   FILESTATUS3 status;
-  if (DosQueryPathInfo(output.temporary, FIL_STANDARD, &status, sizeof status) == NO_ERROR) {
-    FDATE date = fdate_from((USHORT)(ace_header_record.file_time >> 16));
-    FTIME time = ftime_from((USHORT)(ace_header_record.file_time & 0xFFFF));
-    status.fdateCreation = status.fdateLastAccess = status.fdateLastWrite = date;
-    status.ftimeCreation = status.ftimeLastAccess = status.ftimeLastWrite = time;
-    DosSetPathInfo(output.temporary, FIL_STANDARD, &status, sizeof status, 0);
-  }
+  memset(&status, 0, sizeof status);
+  status.attrFile = FILE_NORMAL;
+  FDATE date = fdate_from((USHORT)(ace_header_record.file_time >> 16));
+  FTIME time = ftime_from((USHORT)(ace_header_record.file_time & 0xFFFF));
+  status.fdateCreation = status.fdateLastAccess = status.fdateLastWrite = date;
+  status.ftimeCreation = status.ftimeLastAccess = status.ftimeLastWrite = time;
+  DosSetPathInfo(output.temporary, FIL_STANDARD, &status, sizeof status, 0);
   APIRET rc = replace_with_temporary();
   if (rc != NO_ERROR) {
     remove(output.temporary);
