@@ -90,18 +90,6 @@ static struct {
   bool replaces;  // an existing file (backed up first) is replaced
 } output;
 
-static void report_errno(const char* action, const char* full, int error_number) {
-  char cause[128];
-  write_failure_cause_errno(cause, sizeof cause, full, error_number);
-  write_error_box("%s \"%s\": %s. Installation aborted!", action, full, cause);
-}
-
-static void report_rc(const char* action, const char* full, APIRET rc) {
-  char cause[128];
-  write_failure_cause(cause, sizeof cause, full, rc);
-  write_error_box("%s \"%s\": %s. Installation aborted!", action, full, cause);
-}
-
 static int ask_newer_file(const char* name) {
   char full[NAME_COPY_SIZE];
   full_name(name, full, sizeof full);
@@ -126,7 +114,7 @@ void create_parent_dirs(const char* name) {
         extraction_error_code = 7;
         char full[NAME_COPY_SIZE];
         full_name(copy, full, sizeof full);
-        report_errno("Error while creating directory", full, errno);
+        report_write_failure_errno("Error while creating directory", full, errno);
       } else {
         install_log_full_path("<NewDir>", copy);
       }
@@ -147,7 +135,7 @@ static void create_directory_entry(const char* name, bool existed, const FILESTA
 }
 
 void report_output_write_failure(int error_number) {
-  report_errno("Could not write file", output.full, error_number);
+  report_write_failure_errno("Could not write file", output.full, error_number);
 }
 
 int create_output_file(const char* name, int attributes) {
@@ -217,7 +205,7 @@ int create_output_file(const char* name, int attributes) {
   remove(output.temporary);  // one left by a run that was cut short
   int handle = open(output.temporary, O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, S_IREAD | S_IWRITE | S_IEXEC);
   if (handle < 0) {
-    report_errno("Could not create destination file", output.full, errno);
+    report_write_failure_errno("Could not create destination file", output.full, errno);
     extraction_error_code = 7;
   }
   return handle;
@@ -255,7 +243,7 @@ void finish_output_file(unsigned long size, unsigned long crc) {
   APIRET rc = replace_with_temporary();
   if (rc != NO_ERROR) {
     remove(output.temporary);
-    report_rc("Could not replace file", output.full, rc);
+    report_write_failure("Could not replace file", output.full, rc);
     extraction_error_code = 7;
     return;
   }

@@ -12,6 +12,7 @@
 #include "install/install_thread.h"
 #include "install/log_section.h"
 #include "install/setup_session.h"
+#include "install/uninstaller_copy.h"
 #include "platform/os2.h"
 #include "platform/crt.h"
 
@@ -76,6 +77,7 @@ void install_thread(void*) {
   create_install_drive_root();
   make_install_drive_root_current();
   extract_selected_packages();
+  if (installation_state != INSTALL_ABORTED) place_uninstaller_copy();
 
   // A write failure has told its file and cause already; only other errors point at
   // the installer itself.

@@ -4,6 +4,7 @@
 #include "core/state.h"
 #include "core/variables.h"
 #include "install/install_log.h"
+#include "install/uninstaller_copy.h"
 #include "install/wps_objects.h"
 #include "platform/os2.h"
 #include "platform/crt.h"
@@ -121,4 +122,6 @@ void create_wps_objects() {
   create_list(wps_program_list, WPS_PROGRAM, 6);
   create_list(wps_shadow_list, WPS_SHADOW, 4);
   create_list(wps_object_list, WPS_OBJECT, 5);
+  UninstallerObject uninstaller;
+  if (describe_uninstaller_object(&uninstaller)) create_and_log(WPS_PROGRAM, uninstaller.fields);
 }

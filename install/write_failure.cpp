@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/messages.h"
 #include "core/state.h"
 #include "platform/os2.h"
 #include "platform/crt.h"
@@ -37,4 +38,16 @@ void write_failure_cause_errno(char* out, size_t size, const char* path, int err
     default: rc = ERROR_WRITE_FAULT; break;
   }
   write_failure_cause(out, size, path, rc);
+}
+
+void report_write_failure(const char* action, const char* full, APIRET rc) {
+  char cause[128];
+  write_failure_cause(cause, sizeof cause, full, rc);
+  write_error_box("%s \"%s\": %s. Installation aborted!", action, full, cause);
+}
+
+void report_write_failure_errno(const char* action, const char* full, int error_number) {
+  char cause[128];
+  write_failure_cause_errno(cause, sizeof cause, full, error_number);
+  write_error_box("%s \"%s\": %s. Installation aborted!", action, full, cause);
 }

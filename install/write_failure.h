@@ -11,3 +11,8 @@ void write_failure_cause(char* out, size_t size, const char* path, APIRET rc);
 
 // The same for a failed C runtime call, from its errno.
 void write_failure_cause_errno(char* out, size_t size, const char* path, int error_number);
+
+// Reports a failed step of the installation on `full` in one error box ("ACTION
+// "FULL": CAUSE. Installation aborted!"), which fails the installation.
+void report_write_failure(const char* action, const char* full, APIRET rc);
+void report_write_failure_errno(const char* action, const char* full, int error_number);

@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "core/state.h"
 #include "install/text_case.h"
+#include "install/uninstaller_copy.h"
 #include "uninstall/uninstall_outcome.h"
 #include "uninstall/uninstall_plan.h"
 #include "uninstall/uninstall_run.h"

@@ -6,11 +6,11 @@
 #include "core/state.h"
 #include "install/log_reader.h"
 #include "install/text_case.h"
+#include "install/uninstaller_copy.h"
 #include "uninstall/file_ops.h"
 #include "platform/crt.h"
 
 UninstallPlan uninstall_plan;
-const char uninstaller_file_name[] = "QVXUNINS.EXE";
 
 namespace {
 

@@ -52,8 +52,5 @@ enum { PLAN_READY = 0, PLAN_NOTHING_INSTALLED = 1, PLAN_LOG_UNREADABLE = 2 };
 // installation section that is not removed) or PLAN_LOG_UNREADABLE.
 int read_uninstall_plan();
 
-// The name of the uninstaller's own copy in the product directory.
-extern const char uninstaller_file_name[];   // "QVXUNINS.EXE"
-
 // Whether `path` names the uninstaller's own copy (its last component).
 bool is_uninstaller_copy(const std::string& path);
