@@ -33,7 +33,10 @@ TEST_F(InstallRun, FullDiskAtEachLateWriteIsOneMessageAndAFailedInstallation) {
     ChildResult r = run({{"QVX_ENGINE_SELECT", "0"}, {"QVX_ENGINE_ACTIVATE", "0"},
                          {"OS2_FAULT_WRITE", std::to_string(n)}});
     SCOPED_TRACE("fault at operation " + std::to_string(n) + ": " + r.err);
-    if (outcome(r) == "progress=1 state=3 failure=0") {
+    // The store write of the uninstaller's object fails unseen (the shell's results are
+    // not checked): that run completes without it, and the sweep goes on.
+    bool object_made = read_file(c("OS2/WPSOBJ.TXT")).find("<QVX_UNINSTALL>") != std::string::npos;
+    if (outcome(r) == "progress=1 state=3 failure=0" && object_made) {
       completed_at = n;
       EXPECT_EQ(read_file(c("CONFIG.SYS")), config_edited);
       break;

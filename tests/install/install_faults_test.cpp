@@ -39,8 +39,8 @@ TEST_F(InstallRun, AbortStopsBeforeTheNextFileAndRemovalDeletesOnlyThisRunsFiles
   ChildResult r = run({{"QVX_ENGINE_SELECT", "1"}, {"QVX_ENGINE_ABORT_AT", "2"}, {"QVX_ENGINE_REMOVE", "yes"}});
   EXPECT_EQ(outcome(r), "progress=4 state=2 failure=0");  // 2 files, then 2 removals
   EXPECT_EQ(times_shown(r, "User aborted installation!"), 1) << r.err;
-  EXPECT_EQ(last_section(without_tags(log(), {"<FileSum>"})), join(section_start(second_section), {"<NewDir>,D:\\PRODUCTS", "<NewDir>,D:\\PRODUCTS\\QVX",
-                                                      "<NewDir>,D:\\PRODUCTS\\QVX\\disk",
+  // The product directory holds the first run's uninstaller already.
+  EXPECT_EQ(last_section(without_tags(log(), {"<FileSum>"})), join(section_start(second_section), {"<NewDir>,D:\\PRODUCTS\\QVX\\disk",
                                                       "<FileInst>,D:\\PRODUCTS\\QVX\\disk\\setup.cmd",
                                                       "<FileInst>,D:\\PRODUCTS\\QVX\\QVXPMI.DLL", "<Removed>",
                                                       "<End>"}));
@@ -51,6 +51,7 @@ TEST_F(InstallRun, AbortStopsBeforeTheNextFileAndRemovalDeletesOnlyThisRunsFiles
   // The first run's files, CONFIG.SYS and objects are untouched; no session ran.
   EXPECT_EQ(read_file(c("QVXDATA/MODES/GRAPHICS.QVD")), f.graphics);
   EXPECT_EQ(read_file(c("readme.txt")), f.readme);
+  EXPECT_EQ(read_file(d("PRODUCTS/QVX/QVXUNINS.EXE")), stand_in_image);
   EXPECT_EQ(read_file(c("CONFIG.SYS")), config_after_first);
   EXPECT_EQ(read_file(c("CONFIG.QVX")), config_before);  // the first installation's backup is kept
   EXPECT_EQ(read_file(c("OS2/WPSOBJ.TXT")), store_after_first);

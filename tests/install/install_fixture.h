@@ -99,6 +99,9 @@ inline std::vector<qvxpack::payload_package> product_packages(const ProductFiles
                   true)};
 }
 
+// The program image in front of the payload: what the uninstaller's copy holds.
+inline const std::string stand_in_image = "stand-in program image";
+
 class InstallRun : public ::testing::Test {
  protected:
   qvxtest::installer_sandbox box;
@@ -112,7 +115,7 @@ class InstallRun : public ::testing::Test {
   void build(const std::vector<std::string>& fields, const std::vector<qvxpack::payload_package>& packages) {
     // The child reads only the payload: a stand-in program image carries it.
     fs::path stub = box.work / "stub";
-    qvxtest::write_text(stub, "stand-in program image");
+    qvxtest::write_text(stub, stand_in_image);
     installer = box.work / "installer";
     std::string error;
     ASSERT_TRUE(qvxpack::write_installer(stub.string(), fields, packages, installer.string(), error)) << error;

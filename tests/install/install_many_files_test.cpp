@@ -38,9 +38,9 @@ TEST_F(InstallRun, ThousandsOfFilesInOneDirectoryAreAllInstalledAndLogged) {
   int file_lines = int(std::count_if(logged.begin(), logged.end(), [](const std::string& line) {
     return line.rfind("<FileInst>,D:\\PRODUCTS\\QVX\\", 0) == 0;
   }));
-  EXPECT_EQ(file_lines, count);
+  EXPECT_EQ(file_lines, count + 1);  // and the uninstaller's copy
   int on_disk = int(std::distance(fs::directory_iterator(d("PRODUCTS/QVX")), fs::directory_iterator()));
-  EXPECT_EQ(on_disk, count);
+  EXPECT_EQ(on_disk, count + 1);
   for (int i = 0; i < count; i += 50) {
     fs::path file = d("PRODUCTS/QVX/" + numbered("file%04d.txt", i));
     EXPECT_EQ(read_file(file), "contents of " + std::to_string(i)) << file;

@@ -38,12 +38,15 @@ TEST_F(InstallRun, TwoPackagesInstallWithLogStampsConfigSysWpsAndSetupSession) {
                        "<NewDir>,D:\\PRODUCTS\\QVX\\docs",
                        "<FileInst>,D:\\PRODUCTS\\QVX\\docs\\guide.txt",
                        file_sum_record(f.guide, "D:\\PRODUCTS\\QVX\\docs\\guide.txt"),
+                       "<FileInst>,D:\\PRODUCTS\\QVX\\QVXUNINS.EXE",
+                       file_sum_record(stand_in_image, "D:\\PRODUCTS\\QVX\\QVXUNINS.EXE"),
                        "<FileInst>,C:\\CONFIG.QVX",
                        file_sum_record(config_before, "C:\\CONFIG.QVX"),
                        "<WPSFolderAdd>,Lumetra Quorvix,,<WP_DESKTOP>,<QVX_FOLDER>,OPEN=NO;",
                        "<WPSProgramAdd>,Setup,D:\\PRODUCTS\\QVX\\disk\\setup.cmd,,<QVX_FOLDER>,<QVX_SETUP>,",
                        "<WPSShadowAdd>,Guide,D:\\PRODUCTS\\QVX\\docs\\guide.txt,<QVX_FOLDER>,<QVX_GUIDE>",
                        "<WPSObjectAdd>,Lumetra Web,WPUrl,<QVX_FOLDER>,<QVX_WEB>,URL=http://lumetra.invalid/;",
+                       "<WPSProgramAdd>,Uninstall Lumetra Quorvix,D:\\PRODUCTS\\QVX\\QVXUNINS.EXE,,<QVX_FOLDER>,<QVX_UNINSTALL>,",
                        "<NewDir>,C:\\OS2\\INSTALL\\QVXSAVE",
                        "<CFSaved>,C:\\OS2\\INSTALL\\QVXSAVE\\CONFIG.000,C:\\CONFIG.SYS",
                        "<CFIndex>,2",
@@ -87,6 +90,8 @@ TEST_F(InstallRun, TwoPackagesInstallWithLogStampsConfigSysWpsAndSetupSession) {
     EXPECT_EQ(read_file(e.file), e.data);
   }
   EXPECT_TRUE(fs::is_directory(d("PRODUCTS/QVX/empty")));
+  // The uninstaller: the program image without the payload.
+  EXPECT_EQ(read_file(d("PRODUCTS/QVX/QVXUNINS.EXE")), stand_in_image);
 
   EXPECT_EQ(read_file(c("CONFIG.SYS")),
             "LIBPATH=.;C:\\OS2\\DLL;D:\\PRODUCTS\\QVX\\DLL;\r\nSET QVX_HOME=D:\\PRODUCTS\\QVX\r\n"
@@ -106,7 +111,10 @@ TEST_F(InstallRun, TwoPackagesInstallWithLogStampsConfigSysWpsAndSetupSession) {
                            "class = WPShadow\ntitle = Guide\nlocation = <QVX_FOLDER>\nobjectid = <QVX_GUIDE>\n"
                            "setup = SHADOWID=D:\\PRODUCTS\\QVX\\docs\\guide.txt;OBJECTID=<QVX_GUIDE>;\n",
                            "class = WPUrl\ntitle = Lumetra Web\nlocation = <QVX_FOLDER>\nobjectid = <QVX_WEB>\n"
-                           "setup = OBJECTID=<QVX_WEB>;URL=http://lumetra.invalid/;\n"})
+                           "setup = OBJECTID=<QVX_WEB>;URL=http://lumetra.invalid/;\n",
+                           "class = WPProgram\ntitle = Uninstall Lumetra Quorvix\nlocation = <QVX_FOLDER>\n"
+                           "objectid = <QVX_UNINSTALL>\n"
+                           "setup = EXENAME=D:\\PRODUCTS\\QVX\\QVXUNINS.EXE;OBJECTID=<QVX_UNINSTALL>\n"})
     EXPECT_NE(store.find(line), std::string::npos) << line << "\nin:\n" << store;
   EXPECT_TRUE(message_boxes(r).empty()) << r.err;
 }
