@@ -4,7 +4,9 @@
 
 #include "platform/os2.h"
 
-void create_wps_objects();
+// 0 when every entry was handled; 1 when the store or the log could not be written (told
+// to the user, the installation failed, no further entry attempted).
+int create_wps_objects();
 
 HOBJECT create_wps_folder(const char* title, const char* icon_file, const char* location,
                           const char* object_id, const char* setup);

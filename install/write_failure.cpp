@@ -22,6 +22,7 @@ void write_failure_cause(char* out, size_t size, const char* path, APIRET rc) {
     case ERROR_PATH_NOT_FOUND:
     case ERROR_FILE_NOT_FOUND: snprintf(out, size, "its directory does not exist"); break;
     case ERROR_SHARING_VIOLATION: snprintf(out, size, "the file is in use"); break;
+    case ERROR_WRITE_FAULT: snprintf(out, size, "the disk could not be written"); break;
     default: snprintf(out, size, "system error %lu", (unsigned long)rc); break;
   }
 }

@@ -26,6 +26,7 @@
 #include "platform/fault_injection.h"
 #include "platform/machine.h"
 #include "platform/os2/wps.h"
+#include "platform/pm/pm_internal.h"
 #include "platform/wps_store.h"
 
 namespace {
@@ -114,8 +115,9 @@ std::string store_text(const std::vector<WpsObject>& objects) {
 }
 
 // The store is a file of the boot drive like any other: saving it is a space-taking
-// operation, and its growth needs room on the drive.
-bool save(const std::string& path, const std::vector<WpsObject>& objects) {
+// operation, and its growth needs room on the drive. Returns NO_ERROR, ERROR_DISK_FULL
+// or ERROR_WRITE_FAULT.
+APIRET save_store(const std::string& path, const std::vector<WpsObject>& objects) {
   std::error_code ec;
   uintmax_t old_size = std::filesystem::exists(path, ec) ? std::filesystem::file_size(path, ec) : 0;
   if (ec) old_size = 0;
@@ -123,27 +125,44 @@ bool save(const std::string& path, const std::vector<WpsObject>& objects) {
   if (objects.empty()) {
     std::filesystem::remove(path, ec);
     if (!ec) os2::give_space(drive, old_size);
-    return !ec;
+    return ec ? ERROR_WRITE_FAULT : NO_ERROR;
   }
-  if (os2::space_operation_fails()) return false;
+  if (os2::space_operation_fails()) return ERROR_DISK_FULL;
   std::string text = store_text(objects);
   uint64_t growth = text.size() > old_size ? text.size() - old_size : 0;
   uint64_t granted = os2::take_space(drive, growth);
-  bool saved = granted == growth;
-  if (saved) {
-    std::string temporary = path + ".new";
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    saved = !out.fail();
-    if (saved) std::filesystem::rename(temporary, path, ec);
-    saved = saved && !ec;
-    if (!saved) std::filesystem::remove(temporary, ec);
+  if (granted != growth) {
+    os2::give_space(drive, granted);
+    return ERROR_DISK_FULL;
   }
-  if (!saved) os2::give_space(drive, granted);
-  else if (text.size() < old_size) os2::give_space(drive, old_size - text.size());
-  return saved;
+  std::string temporary = path + ".new";
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  bool saved = !out.fail();
+  if (saved) std::filesystem::rename(temporary, path, ec);
+  saved = saved && !ec;
+  if (!saved) {
+    std::filesystem::remove(temporary, ec);
+    os2::give_space(drive, granted);
+    return ERROR_WRITE_FAULT;
+  }
+  if (text.size() < old_size) os2::give_space(drive, old_size - text.size());
+  return NO_ERROR;
+}
+
+// Saves the store; a store that cannot be written leaves its cause for WinGetLastError.
+bool save(const std::string& path, const std::vector<WpsObject>& objects) {
+  APIRET rc = save_store(path, objects);
+  if (rc != NO_ERROR) pm::set_last_error(rc);
+  return rc == NO_ERROR;
+}
+
+// A refused object: the shell does not take it, nothing was written.
+HOBJECT refused() {
+  pm::set_last_error(PMERR_INVALID_PARAMETER);
+  return NULLHANDLE;
 }
 
 bool storable(const char* text) {
@@ -194,18 +213,18 @@ std::string wps_store_path() {
 }  // namespace os2
 
 HOBJECT WinCreateObject(PCSZ class_name, PCSZ title, PCSZ setup, PCSZ location, ULONG flags) {
-  if (!class_name || !title || !location) return NULLHANDLE;
+  if (!class_name || !title || !location) return refused();
   if (!setup) setup = "";
-  if (!one_of(class_name, known_classes)) return NULLHANDLE;
-  if (!storable(title) || !storable(setup) || !storable(location)) return NULLHANDLE;
+  if (!one_of(class_name, known_classes)) return refused();
+  if (!storable(title) || !storable(setup) || !storable(location)) return refused();
 
   std::lock_guard<std::mutex> lock(store_mutex);
   std::string path = os2::wps_store_path();
-  if (path.empty()) return NULLHANDLE;
+  if (path.empty()) return refused();
   std::vector<WpsObject> objects = load(path);
-  if (!valid_location(objects, location)) return NULLHANDLE;
+  if (!valid_location(objects, location)) return refused();
   if (equal_no_case(class_name, "WPShadow") && !valid_shadow_target(objects, setup_value(setup, "SHADOWID")))
-    return NULLHANDLE;
+    return refused();
 
   std::string id = setup_value(setup, "OBJECTID");
   for (size_t i = 0; i < objects.size(); i++) {
@@ -215,7 +234,7 @@ HOBJECT WinCreateObject(PCSZ class_name, PCSZ title, PCSZ setup, PCSZ location, 
       objects[i].setup = setup;
       return save(path, objects) ? objects[i].handle : NULLHANDLE;
     }
-    if (flags != CO_REPLACEIFEXISTS) return NULLHANDLE;
+    if (flags != CO_REPLACEIFEXISTS) return refused();
     objects.erase(objects.begin() + (long)i);
     break;
   }
@@ -227,8 +246,14 @@ HOBJECT WinCreateObject(PCSZ class_name, PCSZ title, PCSZ setup, PCSZ location, 
   return save(path, objects) ? handle : NULLHANDLE;
 }
 
+// The shell's own folders have fixed handles below those of the store; they are never
+// destroyed.
+const HOBJECT first_predefined_handle = 0x00020001;
+
 HOBJECT WinQueryObject(PCSZ object_id) {
   if (!object_id || object_id[0] != '<') return NULLHANDLE;
+  for (size_t i = 0; i < std::size(predefined_locations); i++)
+    if (equal_no_case(object_id, predefined_locations[i])) return first_predefined_handle + HOBJECT(i);
   std::lock_guard<std::mutex> lock(store_mutex);
   std::string path = os2::wps_store_path();
   if (path.empty()) return NULLHANDLE;

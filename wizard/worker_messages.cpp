@@ -51,8 +51,7 @@ void install_finished(HWND page) {
   WinEnableControl(page, ID_BACK, FALSE);
   WinEnableControl(page, ID_NEXT, FALSE);
   if (installation_state == INSTALL_COMPLETED) {
-    create_wps_objects();
-    edit_config_sys();
+    if (create_wps_objects() == 0) edit_config_sys();
   } else if (show_box("Do you wish to delete the files that were already copied?", removal_question_style) ==
              MBID_YES) {
     install_log_printf("<Removed>\r\n<End>\r\n");

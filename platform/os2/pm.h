@@ -277,6 +277,9 @@ HWND WinCreateStdWindow(HWND parent, ULONG frame_style, PULONG create_flags,
                         ULONG resource_id, PHWND client);
 BOOL WinDestroyWindow(HWND hwnd);
 BOOL WinIsWindow(HAB hab, HWND hwnd);
+// The anchor block of the thread that owns the window (0 for no window); the platform
+// keeps the last error per thread, so any anchor block of that thread serves.
+HAB WinQueryAnchorBlock(HWND hwnd);
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 HWND WinWindowFromID(HWND parent, ULONG id);
 HWND WinQueryWindow(HWND hwnd, LONG relation);

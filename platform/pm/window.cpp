@@ -299,6 +299,11 @@ BOOL WinIsWindow(HAB hab, HWND hwnd) {
   return find(hwnd) != nullptr;
 }
 
+HAB WinQueryAnchorBlock(HWND hwnd) {
+  std::lock_guard guard(lock());
+  return find(hwnd) != nullptr ? 1 : 0;
+}
+
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_CLOSE:

@@ -1,5 +1,5 @@
 // A full disk at each write of the installation's last steps (the install log, the
-// CONFIG.SYS backups, the new CONFIG.SYS): every failure is one message that names the
+// desktop objects' store, the CONFIG.SYS backups, the new CONFIG.SYS): every failure is one message that names the
 // file and the full drive, the installation ends as failed, CONFIG.SYS is the old or
 // the new file and whole, and the log holds only whole records.
 #include <algorithm>
@@ -17,7 +17,8 @@ const std::string config_edited =
 
 // What the failure messages name, by the write that failed.
 const char* const failure_subjects[] = {"The install log \"C:\\OS2\\INSTALL\\KPINST.LOG\"", "The backup \"",
-                                        "The new \"C:\\CONFIG.$$$\"", "\"C:\\CONFIG.SYS\" could not be replaced"};
+                                        "The new \"C:\\CONFIG.$$$\"", "\"C:\\CONFIG.SYS\" could not be replaced",
+                                        "The Workplace Shell object \"Uninstall Lumetra Quorvix\" <QVX_UNINSTALL>"};
 
 TEST_F(InstallRun, FullDiskAtEachLateWriteIsOneMessageAndAFailedInstallation) {
   ProductFiles f;
@@ -33,10 +34,7 @@ TEST_F(InstallRun, FullDiskAtEachLateWriteIsOneMessageAndAFailedInstallation) {
     ChildResult r = run({{"QVX_ENGINE_SELECT", "0"}, {"QVX_ENGINE_ACTIVATE", "0"},
                          {"OS2_FAULT_WRITE", std::to_string(n)}});
     SCOPED_TRACE("fault at operation " + std::to_string(n) + ": " + r.err);
-    // The store write of the uninstaller's object fails unseen (the shell's results are
-    // not checked): that run completes without it, and the sweep goes on.
-    bool object_made = read_file(c("OS2/WPSOBJ.TXT")).find("<QVX_UNINSTALL>") != std::string::npos;
-    if (outcome(r) == "progress=1 state=3 failure=0" && object_made) {
+    if (outcome(r) == "progress=1 state=3 failure=0") {
       completed_at = n;
       EXPECT_EQ(read_file(c("CONFIG.SYS")), config_edited);
       break;

@@ -92,8 +92,7 @@ MRESULT page_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     case WM_USER + 1:
       if (installation_state == INSTALL_COMPLETED) {
-        create_wps_objects();
-        edit_config_sys();
+        if (create_wps_objects() == 0) edit_config_sys();
       } else if (remove_on_abort) {
         install_log_printf("<Removed>\r\n<End>\r\n");
         std::fclose(install_log_stream);

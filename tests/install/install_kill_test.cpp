@@ -88,16 +88,17 @@ TEST_F(InstallKill, KilledAtRandomMomentsLeavesWholeConfigSysAndEveryCreatedFile
     std::string config = read_file(c("CONFIG.SYS"));
     EXPECT_TRUE(config == config_before || config == config_edited) << config;
 
-    // A file cut short is only ever its temporary, beside the logged file it was to be.
-    const std::string temporary = "~QVX";
+    // A file cut short is only ever its temporary (an unpacked file's or a backup
+    // copy's), beside the logged file it was to be.
     std::set<std::string> logged;
     for (const std::string& line : log()) {
       if (line.rfind("<FileInst>,", 0) == 0) logged.insert(line.substr(11));
       if (line.rfind("<CFSaved>,", 0) == 0) logged.insert(line.substr(10, line.find(',', 10) - 10));
     }
     for (std::string file : drive_files(box.machine)) {
-      if (file.size() > temporary.size() && file.compare(file.size() - temporary.size(), temporary.size(), temporary) == 0)
-        file.resize(file.size() - temporary.size());
+      for (const std::string temporary : {"~QVX", "~CPY"})
+        if (file.size() > temporary.size() && file.compare(file.size() - temporary.size(), temporary.size(), temporary) == 0)
+          file.resize(file.size() - temporary.size());
       if (!before.count(file) && !bookkeeping(file)) {
         EXPECT_TRUE(logged.count(file)) << file << " is not in the log";
       }

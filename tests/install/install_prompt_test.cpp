@@ -49,11 +49,12 @@ TEST_F(InstallPrompt, NewerFilesAreAskedAboutAndAllCoversLaterPackages) {
   EXPECT_EQ(read_file(d("PRODUCTS/QVX/E.DAT")), e);
   EXPECT_EQ(read_file(d("PRODUCTS/QVX/F.DAT")), f);
   lines section = without_tags(log(), {"<FileSum>", "<FileSaved>", "<NewDir>"});
-  section.resize(section.size() > 12 ? 12 : section.size());
+  section.resize(section.size() > 13 ? 13 : section.size());
   EXPECT_EQ(section, (lines{"[Lumetra Quorvix]", "<Version>,7.0", "<Start>", "<Section>,0", "<FileInst>,C:\\OW\\A.DAT",
                             "<FileInst>,C:\\OW\\B.DAT", "<FileInst>,C:\\OW\\D.DAT",
                             "<FileInst>,D:\\PRODUCTS\\QVX\\E.DAT", "<FileInst>,D:\\PRODUCTS\\QVX\\F.DAT",
                             "<FileInst>,D:\\PRODUCTS\\QVX\\QVXUNINS.EXE", "<FileInst>,C:\\CONFIG.QVX",
+                            "<WPSNew>,<QVX_FOLDER>",
                             "<WPSFolderAdd>,Lumetra Quorvix,,<WP_DESKTOP>,<QVX_FOLDER>,OPEN=NO;"}));
 }
 

@@ -2,11 +2,14 @@
 // for WinCreateObject, the log lines, and the store on the boot drive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "engine_support.h"
 #include "install/wps_objects.h"
+#include "core/messages.h"
 #include "core/state.h"
+#include "platform/fault_injection.h"
 
 using namespace enginetest;
 using lines = std::vector<std::string>;
@@ -74,6 +77,13 @@ const lines example_log = {
     "<WPSObjectAdd>,Example Site,WPUrl,<EXAMPLE_FOLDER>,<EXAMPLE_SITE>,URL=<address>;",
 };
 
+// The same log when none of the objects existed: each is announced before it is made.
+const lines example_log_of_new_objects = {
+    "<WPSNew>,<EXAMPLE_FOLDER>", example_log[0], "<WPSNew>,<EXAMPLE_TOOL1>", example_log[1],
+    "<WPSNew>,<EXAMPLE_TOOL2>",  example_log[2], "<WPSNew>,<EXAMPLE_README>", example_log[3],
+    "<WPSNew>,<EXAMPLE_SITE>",   example_log[4],
+};
+
 const std::vector<object> example_store = {
     expect_object("WPFolder", "Example^Tools", "<WP_DESKTOP>", "<EXAMPLE_FOLDER>",
                   ";OBJECTID=<EXAMPLE_FOLDER>;ICONVIEW=NONGRID;OPEN=NO;"),
@@ -90,8 +100,8 @@ const std::vector<object> example_store = {
 TEST_F(WpsObjects, ExampleListsCreateAndLogEveryObject) {
   set_example_lists();
   open_test_log();
-  create_wps_objects();
-  EXPECT_EQ(close_test_log(), example_log);
+  EXPECT_EQ(create_wps_objects(), 0);
+  EXPECT_EQ(close_test_log(), example_log_of_new_objects);
 
   std::vector<object> store = store_objects();
   std::vector<object> found;
@@ -99,7 +109,7 @@ TEST_F(WpsObjects, ExampleListsCreateAndLogEveryObject) {
   EXPECT_EQ(found, example_store);
 }
 
-TEST_F(WpsObjects, SecondRunUpdatesTheSameObjectsAndLogsAgain) {
+TEST_F(WpsObjects, SecondRunUpdatesTheSameObjectsAndLogsAgainWithoutAnnouncingThem) {
   set_example_lists();
   open_test_log();
   create_wps_objects();
@@ -107,7 +117,7 @@ TEST_F(WpsObjects, SecondRunUpdatesTheSameObjectsAndLogsAgain) {
   create_wps_objects();
   lines log = close_test_log();
   EXPECT_EQ(store_objects(), first);  // same objects, same handles
-  lines twice = example_log;
+  lines twice = example_log_of_new_objects;
   twice.insert(twice.end(), example_log.begin(), example_log.end());
   EXPECT_EQ(log, twice);
 }
@@ -155,7 +165,7 @@ TEST_F(WpsObjects, EmptyClassCreatesNothingButIsLogged) {
   wps_object_list = header_text("Site,,<WP_DESKTOP>,<SITE>,URL=x;");
   open_test_log();
   create_wps_objects();
-  EXPECT_EQ(close_test_log(), lines{"<WPSObjectAdd>,Site,,<WP_DESKTOP>,<SITE>,URL=x;"});
+  EXPECT_EQ(close_test_log(), (lines{"<WPSNew>,<SITE>", "<WPSObjectAdd>,Site,,<WP_DESKTOP>,<SITE>,URL=x;"}));
   EXPECT_TRUE(store_objects().empty());
 }
 
@@ -164,7 +174,7 @@ TEST_F(WpsObjects, ListEndingInCommaAddsAnEmptyEntryAndRefusedObjectsAreStillLog
   wps_shadow_list = header_text("Read Me,%USERPATH%\\readme.txt,<NO_SUCH_FOLDER>,<R>,");
   open_test_log();
   create_wps_objects();
-  EXPECT_EQ(close_test_log(), (lines{"<WPSShadowAdd>,Read Me,D:\\EXAMPLE\\readme.txt,<NO_SUCH_FOLDER>,<R>",
+  EXPECT_EQ(close_test_log(), (lines{"<WPSNew>,<R>", "<WPSShadowAdd>,Read Me,D:\\EXAMPLE\\readme.txt,<NO_SUCH_FOLDER>,<R>",
                                      "<WPSShadowAdd>,,,,"}));
   EXPECT_TRUE(store_objects().empty());
 }
@@ -175,6 +185,58 @@ TEST_F(WpsObjects, ExpansionComesBeforeSplitting) {
   open_test_log();
   create_wps_objects();
   EXPECT_EQ(close_test_log(), (lines{"<WPSShadowAdd>,S,C:\\X,Y,<WP_DESKTOP>", "<WPSShadowAdd>,<ID>,,,"}));
+}
+
+std::vector<std::string> boxes_shown;
+
+// A full drive at each space-taking write of the step in turn (the store's and the
+// log's): one message, the installation failed, and every object that the store holds
+// was announced in the log, so that the removal can destroy it.
+TEST_F(WpsObjects, FullDriveAtEachWriteIsOneMessageAndEveryObjectMadeIsAnnounced) {
+  set_example_lists();
+  box_report = [](const char* text, const char*) { boxes_shown.push_back(text); };
+  int completed_at = 0, store_failures = 0;
+  for (int n = 1; n < 100 && completed_at == 0; n++) {
+    std::error_code ignored;
+    (fs::remove)(host("C:\\OS2\\WPSOBJ.TXT"), ignored);
+    boxes_shown.clear();
+    installation_state = INSTALL_COMPLETED;
+    failure_kind = FAILURE_NONE;
+    install_log_failed_flag = 0;
+    open_test_log();
+    setenv("OS2_FAULT_WRITE", std::to_string(n).c_str(), 1);
+    os2::reset_fault_injection();
+    int result = create_wps_objects();
+    unsetenv("OS2_FAULT_WRITE");
+    os2::reset_fault_injection();
+    lines log = close_test_log();
+    SCOPED_TRACE("fault at operation " + std::to_string(n));
+    if (result == 0) {
+      completed_at = n;
+      EXPECT_EQ(log, example_log_of_new_objects);
+      EXPECT_TRUE(boxes_shown.empty());
+      break;
+    }
+    ASSERT_EQ(boxes_shown.size(), 1u);
+    EXPECT_NE(boxes_shown[0].find("drive C: is full"), std::string::npos) << boxes_shown[0];
+    if (boxes_shown[0].rfind("The Workplace Shell object \"", 0) == 0) store_failures++;
+    EXPECT_EQ(installation_state, INSTALL_ABORTED);
+    EXPECT_EQ(failure_kind, FAILURE_WRITE_FAILED);
+    for (object& o : store_objects())
+      EXPECT_EQ(std::count(log.begin(), log.end(), "<WPSNew>," + o["objectid"]), 1) << o["objectid"];
+    // The log says added only of objects that the store holds.
+    lines added;
+    for (const std::string& line : log)
+      if (line.rfind("<WPSNew>", 0) != 0) added.push_back(line);
+    size_t made = store_objects().size();
+    EXPECT_LE(added.size(), made);
+    EXPECT_EQ(added, lines(example_log.begin(), example_log.begin() + long(std::min(made, added.size()))));
+  }
+  box_report = nullptr;
+  installation_state = INSTALL_NOT_STARTED;
+  failure_kind = FAILURE_NONE;
+  EXPECT_GT(completed_at, 0) << "the step never got through";
+  EXPECT_EQ(store_failures, 5);  // one save of the store per object
 }
 
 TEST_F(WpsObjects, WinCreateObjectRefusesWhatTheShellWouldRefuse) {

@@ -1,6 +1,7 @@
 // The Workplace Shell store: objects found by id, destroyed by handle (a folder with
 // its contents), and the store given back as it stood before they were created.
 #include "machine_fixture.h"
+#include "platform/fault_injection.h"
 #include "platform/os2.h"
 #include "platform/crt.h"
 
@@ -26,6 +27,12 @@ TEST_F(WpsStore, QueryFindsObjectsById) {
   EXPECT_EQ(WinQueryObject("<QVX_OTHER>"), NULLHANDLE);
   EXPECT_EQ(WinQueryObject("QVX_FOLDER"), NULLHANDLE);
   EXPECT_EQ(WinQueryObject(nullptr), NULLHANDLE);
+  // The shell's own folders exist without the store, and stay.
+  HOBJECT desktop = WinQueryObject("<wp_desktop>");
+  EXPECT_NE(desktop, NULLHANDLE);
+  EXPECT_NE(desktop, made);
+  EXPECT_EQ(WinDestroyObject(desktop), FALSE);
+  EXPECT_EQ(WinQueryObject("<WP_DESKTOP>"), desktop);
 }
 
 TEST_F(WpsStore, DestroyingAFolderTakesItsContentsAlongAndLeavesOthers) {
@@ -45,6 +52,20 @@ TEST_F(WpsStore, DestroyingAFolderTakesItsContentsAlongAndLeavesOthers) {
   EXPECT_NE(WinQueryObject("<KEEP>"), NULLHANDLE);
   EXPECT_EQ(WinDestroyObject(shadow), TRUE);
   EXPECT_EQ(store(), before);
+}
+
+TEST_F(WpsStore, TheLastErrorTellsARefusalFromAStoreThatCannotBeWritten) {
+  EXPECT_EQ(WinCreateObject("WPFolder", "F", "", "<NOWHERE_KNOWN>", CO_UPDATEIFEXISTS), NULLHANDLE);
+  EXPECT_EQ(WinGetLastError(0), ERRORID(PMERR_INVALID_PARAMETER));
+  setenv("OS2_FAULT_WRITE", "1", 1);
+  os2::reset_fault_injection();
+  HOBJECT made = folder("<FULL>", "<WP_DESKTOP>");
+  unsetenv("OS2_FAULT_WRITE");
+  os2::reset_fault_injection();
+  EXPECT_EQ(made, NULLHANDLE);
+  EXPECT_EQ(WinGetLastError(0), ERRORID(ERROR_DISK_FULL));
+  EXPECT_EQ(WinQueryObject("<FULL>"), NULLHANDLE);
+  EXPECT_FALSE(host_exists(c("OS2/WPSOBJ.TXT")));
 }
 
 TEST_F(WpsStore, DestroyingWhatIsGoneFails) {
