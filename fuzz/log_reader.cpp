@@ -14,7 +14,7 @@ static void walk(const InstallLogText* log, const LogSection* section) {
   LogRecord record;
   while (next_log_record(log, section, &position, &record)) {
     if (record.field_count < 0 || record.field_count > LOG_FIELDS_MAX) __builtin_trap();
-    if (strlen(record.text) >= LOG_RECORD_MAX || strchr(record.text, '\n') != nullptr) __builtin_trap();
+    if (record.text != record.line.data() || record.line.find('\n') != std::string::npos) __builtin_trap();
     for (int i = 0; i < record.field_count; i++)
       if (strchr(record.fields[i], '\r') != nullptr) __builtin_trap();
   }

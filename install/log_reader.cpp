@@ -156,17 +156,18 @@ int next_log_record(const InstallLogText* log, const LogSection* section, long* 
     *position = end;
     long length = end - at - 1;
     if (length > 0 && log->text[at + length - 1] == '\r') length--;
-    if (length <= 0 || length >= LOG_RECORD_MAX) continue;
+    if (length <= 0) continue;
     char first = log->text[at];
     if (first != '<' && first != '[') continue;
-    memcpy(record->text, log->text + at, (size_t)length);
-    record->text[length] = '\0';
-    if (strlen(record->text) != (size_t)length) continue;  // a zero byte: not ours
+    if (memchr(log->text + at, '\0', (size_t)length) != nullptr) continue;  // a zero byte: not ours
+    record->line.assign(log->text + at, (size_t)length);
+    char* text = record->line.data();
+    record->text = text;
     record->offset = at;
-    record->tag = record->text;
+    record->tag = text;
     record->field_count = 0;
     if (first == '[') return 1;
-    char* comma = strchr(record->text, ',');
+    char* comma = strchr(text, ',');
     if (comma == nullptr) return 1;
     *comma = '\0';
     int arity = arity_of(record->tag);

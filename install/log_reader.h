@@ -1,13 +1,13 @@
 // Reading the install log: its sections, which of them counts, and their records split
 // into tag and fields. The reader takes the log as it finds it: a line cut short by a
-// kill or a full disk, stray bytes, over-long lines and missing records are skipped or
-// read as absent, never trusted.
+// kill or a full disk, stray bytes and missing records are skipped or read as absent,
+// never trusted. A record may be as long as its line: paths and CONFIG.SYS lines have no
+// length the reader could rely on.
 #pragma once
 
-enum {
-  LOG_RECORD_MAX = 2048,  // longer lines are not records of ours and are skipped
-  LOG_FIELDS_MAX = 4,
-};
+#include <string>
+
+enum { LOG_FIELDS_MAX = 4 };
 
 // The whole log in memory.
 struct InstallLogText {
@@ -27,7 +27,8 @@ struct LogSection {
 // tag's fields are split by its known arity, so a last field keeps its commas.
 struct LogRecord {
   long offset;                         // of the line in the log
-  char text[LOG_RECORD_MAX];           // the line without CR LF, fields cut apart
+  std::string line;                    // the line without CR LF, fields cut apart
+  const char* text;                    // line's characters
   const char* tag;                     // "<FileInst>", or the whole "[NAME]" line
   int field_count;
   const char* fields[LOG_FIELDS_MAX];

@@ -120,11 +120,23 @@ TEST(LogReader, ASectionIsNamedByTheOffsetOfItsFirstLine) {
 }
 
 TEST(LogReader, LinesThatAreNotWholeRecordsArePassedOver) {
-  std::string text = section(std::string("<FileInst>,C:\\A\r\n") + "garbage line\r\n" + "<FileInst>,C:\\" +
-                             std::string(LOG_RECORD_MAX + 10, 'L') + "\r\n" + bytes("<FileInst>,C:\\Z\0ERO\r\n") +
-                             "\r\n<FileInst>,C:\\B\r\n<FileInst>,C:\\CUT");
+  std::string text = section(std::string("<FileInst>,C:\\A\r\n") + "garbage line\r\n" +
+                             bytes("<FileInst>,C:\\Z\0ERO\r\n") + "\r\n<FileInst>,C:\\B\r\n<FileInst>,C:\\CUT");
   EXPECT_EQ(current_records(text), (std::vector<std::string>{"[Quorvix]", "<Version>|1.0", "<Start>",
                                                              "<FileInst>|C:\\A", "<FileInst>|C:\\B"}));
+}
+
+TEST(LogReader, LongRecordsAreReadWhole) {
+  // A deep path and a CONFIG.SYS line of several kilobytes, beside a short record.
+  std::string path = "C:\\QVX";
+  while (path.size() < 3000) path += "\\" + std::string(200, 'D');
+  std::string line = "LIBPATH=.;C:\\OS2\\DLL;" + std::string(5000, 'L') + ",X";
+  std::string text = section("<FileSaved>,C:\\OS2\\INSTALL\\QVXSAVE\\00000001.BAK," + path + "\r\n<CFAddLine>,C:\\CONFIG.SYS," +
+                             line + "\r\n<FileInst>,C:\\B\r\n");
+  EXPECT_EQ(current_records(text),
+            (std::vector<std::string>{"[Quorvix]", "<Version>|1.0", "<Start>",
+                                      "<FileSaved>|C:\\OS2\\INSTALL\\QVXSAVE\\00000001.BAK|" + path,
+                                      "<CFAddLine>|C:\\CONFIG.SYS|" + line, "<FileInst>|C:\\B"}));
 }
 
 TEST(LogReader, AMissingLogReadsAsNone) {
