@@ -196,15 +196,19 @@ TEST(Uninstall, TheNewestOfTwoInstallationsIsRemoved) {
   EXPECT_NE(older.out.find("Lumetra Quorvix 6.0 has been removed."), std::string::npos) << older.out;
 }
 
-TEST(Uninstall, TheCopyInTheProductDirectoryRemovesItselfLast) {
-  UninstallMachine m;
+// An installation that created C:\QVX and these files in it, in this order.
+void install_in_product_directory(UninstallMachine& m, const std::vector<std::pair<std::string, std::string>>& files) {
   m.begin_installation();
   m.record("<NewDir>,C:\\QVX");
-  m.installed_file("C:\\QVX\\QVXUNINS.EXE", "QVX/QVXUNINS.EXE", read_text(QVXINST_PATH));
-  fs::permissions(m.c("QVX/QVXUNINS.EXE"), fs::perms::owner_all);
-  m.installed_file("C:\\QVX\\README.TXT", "QVX/README.TXT", "read me");
+  for (const auto& [name, contents] : files) m.installed_file("C:\\QVX\\" + name, "QVX/" + name, contents);
   m.record("<End>");
   m.write_log();
+}
+
+TEST(Uninstall, TheCopyInTheProductDirectoryRemovesItselfLast) {
+  UninstallMachine m;
+  install_in_product_directory(m, {{"QVXUNINS.EXE", read_text(QVXINST_PATH)}, {"README.TXT", "read me"}});
+  fs::permissions(m.c("QVX/QVXUNINS.EXE"), fs::perms::owner_all);  // the host's start needs the bit
 
   run_result r = m.uninstall({"/S"}, "", m.c("QVX/QVXUNINS.EXE"));
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -216,11 +220,7 @@ TEST(Uninstall, TheCopyInTheProductDirectoryRemovesItselfLast) {
 
 TEST(Uninstall, ALoadedModuleIsReleasedAndRemoved) {
   UninstallMachine m("[modules]\nloaded = C:\\QVX\\QVXPMI.DLL\n");
-  m.begin_installation();
-  m.record("<NewDir>,C:\\QVX");
-  m.installed_file("C:\\QVX\\QVXPMI.DLL", "QVX/QVXPMI.DLL", "driver module");
-  m.record("<End>");
-  m.write_log();
+  install_in_product_directory(m, {{"QVXPMI.DLL", "driver module"}});
 
   run_result r = m.uninstall();
   EXPECT_EQ(r.exit_code, 0) << r.out;
