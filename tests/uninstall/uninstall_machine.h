@@ -29,8 +29,27 @@ inline uint32_t zlib_crc32(const std::string& data) {
 
 // Every file and directory of the drives, but the install log: path -> contents, mode
 // and modification time of a file, or "directory". The Workplace Shell's store is
-// compared by its contents alone: the shell rewrites it whenever an object goes.
+// compared by its contents alone: the shell rewrites it whenever an object goes. What
+// the platform keeps beside the drives (sessions, queues) is not the machine's.
 using Snapshot = std::map<std::string, std::string>;
+
+inline Snapshot machine_snapshot(const fs::path& machine) {
+  Snapshot files;
+  for (const auto& entry : fs::recursive_directory_iterator(machine)) {
+    std::string relative = fs::relative(entry.path(), machine).string();
+    bool on_a_drive = relative.size() >= 2 && relative[1] == '/';
+    if (!on_a_drive || relative == "C/OS2/INSTALL/KPINST.LOG") continue;
+    if (entry.is_directory()) {
+      files[relative] = "directory";
+      continue;
+    }
+    struct stat st;
+    stat(entry.path().c_str(), &st);
+    files[relative] = read_text(entry.path()) + "|mode " + std::to_string(st.st_mode & 0777);
+    if (relative != "C/OS2/WPSOBJ.TXT") files[relative] += "|time " + std::to_string(st.st_mtim.tv_sec);
+  }
+  return files;
+}
 
 class UninstallMachine {
  public:
@@ -66,30 +85,19 @@ class UninstallMachine {
   std::string log() const { return text("OS2/INSTALL/KPINST.LOG"); }
   const std::string& written_log() const { return log_; }
 
-  // Runs the stub (or another program, such as its copy on the machine) with `args`.
-  run_result uninstall(const std::vector<std::string>& args = {"/U", "/S"}, const std::string& script = "",
-                       const fs::path& program = QVXINST_PATH) {
+  // Runs `program` (an installer, the stub, its copy on the machine) with `args` and a
+  // headless user script (none when empty).
+  run_result run(const fs::path& program, const std::vector<std::string>& args, const std::string& script = "") {
     std::map<std::string, std::string> extra;
     if (!script.empty()) extra = box_.script(script);
     return box_.run(program, extra, "", args);
   }
-
-  Snapshot snapshot() const {
-    Snapshot files;
-    for (const auto& entry : fs::recursive_directory_iterator(box_.machine)) {
-      std::string relative = fs::relative(entry.path(), box_.machine).string();
-      if (relative == "machine.ini" || relative == "C/OS2/INSTALL/KPINST.LOG" || relative.rfind(".run-", 0) == 0) continue;
-      if (entry.is_directory()) {
-        files[relative] = "directory";
-        continue;
-      }
-      struct stat st;
-      stat(entry.path().c_str(), &st);
-      files[relative] = read_text(entry.path()) + "|mode " + std::to_string(st.st_mode & 0777);
-      if (relative != "C/OS2/WPSOBJ.TXT") files[relative] += "|time " + std::to_string(st.st_mtim.tv_sec);
-    }
-    return files;
+  // The stub as the uninstaller, silent by default.
+  run_result uninstall(const std::vector<std::string>& args = {"/U", "/S"}, const std::string& script = "") {
+    return run(QVXINST_PATH, args, script);
   }
+
+  Snapshot snapshot() const { return machine_snapshot(box_.machine); }
 
   static std::string hex(uint32_t value) {
     char text[9];

@@ -210,7 +210,7 @@ TEST(Uninstall, TheCopyInTheProductDirectoryRemovesItselfLast) {
   install_in_product_directory(m, {{"QVXUNINS.EXE", read_text(QVXINST_PATH)}, {"README.TXT", "read me"}});
   fs::permissions(m.c("QVX/QVXUNINS.EXE"), fs::perms::owner_all);  // the host's start needs the bit
 
-  run_result r = m.uninstall({"/S"}, "", m.c("QVX/QVXUNINS.EXE"));
+  run_result r = m.run(m.c("QVX/QVXUNINS.EXE"), {"/S"});
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_FALSE(m.exists("QVX"));
   std::string log = m.log();
