@@ -181,3 +181,68 @@ TEST(Compressor, SolidStoredEntryFeedsTheDictionary) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string write_host_file(const std::string& name, const bytes& data) {
+  std::string path = ::testing::TempDir() + "qvxpack_host_" + name;
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
+                                               std::streamsize(data.size()));
+  return path;
+}
+
+archive_entry host_entry(const std::string& name, const std::string& path, std::uint64_t size) {
+  archive_entry entry{name, {}, 0, attribute_archive};
+  entry.host_path = path;
+  entry.host_size = size;
+  return entry;
+}
+
+// Files read as the packer reaches them (a stored one read twice) give the archive that
+// the same bytes in memory give.
+TEST(Compressor, HostFilesPackAsTheirBytesInMemory) {
+  bytes text = text_bytes(300000, 41), noise = random_bytes(70000, 42);
+  std::vector<archive_entry> in_memory = {{"a.txt", text, 0, attribute_archive},
+                                          {"n.dat", noise, 0, attribute_archive}};
+  std::vector<archive_entry> on_disk = {host_entry("a.txt", write_host_file("a.txt", text), text.size()),
+                                        host_entry("n.dat", write_host_file("n.dat", noise), noise.size())};
+  for (bool solid : {false, true}) {
+    archive_options options;
+    options.solid = solid;
+    bytes expected, got;
+    std::string error;
+    std::vector<entry_result> results;
+    ASSERT_TRUE(write_archive(in_memory, options, expected, error)) << error;
+    ASSERT_TRUE(write_archive(on_disk, options, got, error, &results)) << error;
+    EXPECT_TRUE(got == expected) << (solid ? "solid" : "not solid");
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[1].method, 0);  // the noise is stored, copied from its file again
+  }
+}
+
+// A file that is not what it was when listed is refused, naming it, whether it shrank,
+// grew or went away.
+TEST(Compressor, HostFileThatChangedSinceListingIsRefused) {
+  bytes text = text_bytes(20000, 43);
+  std::string path = write_host_file("changed.txt", text);
+  struct change {
+    const char* what;
+    std::string path;
+    std::uint64_t listed_size;
+    const char* message;
+  } changes[] = {
+      {"shrank", path, text.size() + 1, "changed while it was packed"},
+      {"grew", path, text.size() - 1, "changed while it was packed"},
+      {"went away", path + ".gone", 10, "cannot open"},
+  };
+  for (const change& c : changes) {
+    SCOPED_TRACE(c.what);
+    bytes archive;
+    std::string error;
+    EXPECT_FALSE(write_archive({host_entry("x.txt", c.path, c.listed_size)}, {}, archive, error));
+    EXPECT_NE(error.find(c.path), std::string::npos) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+}  // namespace

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "ace/ace_reader.h"
 #include "tools/qvxpack/block_writer.h"
+#include "tools/qvxpack/entry_data.h"
 #include "tools/qvxpack/lz_parser.h"
 
 namespace qvxpack {
@@ -55,20 +59,22 @@ std::vector<unsigned char> main_header_body(const archive_options& options) {
   return body;
 }
 
+// An entry once coded: its method 1 stream waits in the scratch file at `offset`.
 struct coded_entry {
   int method = 0;
   int level = 0;
   std::uint32_t farthest = 0;  // largest match distance
-  std::vector<unsigned char> packed;
+  std::uint64_t offset = 0;
+  std::uint32_t packed_size = 0;
 };
 
-std::vector<unsigned char> file_header_body(const archive_entry& entry, std::size_t size,
+std::vector<unsigned char> file_header_body(const archive_entry& entry, std::uint64_t size,
                                             const coded_entry& coded, std::uint32_t crc,
                                             int dictionary_code, bool solid) {
   std::vector<unsigned char> body;
   body.push_back(ACE_HEADER_FILE);
   put16(body, ACE_FLAG_ADDED_SIZE | (solid ? ACE_FLAG_SOLID : 0));
-  put32(body, std::uint32_t(coded.packed.size()));
+  put32(body, coded.packed_size);
   put32(body, std::uint32_t(size));
   put32(body, entry.dos_time);
   put32(body, entry.attributes);
@@ -96,9 +102,9 @@ bool check_entry(const archive_entry& entry, std::string& error) {
             std::to_string(max_entry_name) + " bytes";
   } else if (entry.name.find('\0') != std::string::npos) {
     error = "the name of an entry contains a NUL byte";
-  } else if ((entry.attributes & attribute_directory) && !entry.data.empty()) {
+  } else if ((entry.attributes & attribute_directory) && entry_size(entry) != 0) {
     error = "the directory entry " + entry.name + " carries data";
-  } else if (entry.data.size() > 0xFFFFFFFFu) {
+  } else if (entry_size(entry) > 0xFFFFFFFFu) {
     error = entry.name + " is 4 GiB or larger";
   } else {
     return true;
@@ -134,78 +140,95 @@ std::uint32_t dos_time_from_host(std::time_t when) {
 
 namespace {
 
-// Packs `entries`; with `owned` (the same entries, owned by the caller) each entry's data
-// is released as soon as it is copied into the parser's buffer.
-bool pack(const std::vector<archive_entry>& entries, std::vector<archive_entry>* owned,
-          const archive_options& options, std::vector<unsigned char>& archive, std::string& error,
-          std::vector<entry_result>* results) {
-  std::uint64_t total = 0;
-  for (const archive_entry& entry : entries) {
-    if (!check_entry(entry, error)) return false;
-    total += entry.data.size();
-  }
-  if (total >= 0xFFFFFFFFu) {
-    error = "the entries hold 4 GiB or more";
-    return false;
-  }
-  ace_crc32_init();
+using scratch_file = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-  // All file data back to back: a solid archive's entries refer to the ones before.
-  std::vector<unsigned char> all;
-  all.reserve(std::size_t(total));
-  std::vector<std::size_t> starts, sizes;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    starts.push_back(all.size());
-    sizes.push_back(entries[i].data.size());
-    all.insert(all.end(), entries[i].data.begin(), entries[i].data.end());
-    if (owned) std::vector<unsigned char>().swap((*owned)[i].data);
-  }
+bool scratch_failed(std::string& error) {
+  error = std::string("cannot write the temporary file of coded data: ") + std::strerror(errno);
+  return false;
+}
 
-  lz_parser parser(all.data(), all.size(), options.level);
-  std::vector<coded_entry> coded(entries.size());
-  std::vector<lz_token> tokens;
-  std::uint32_t archive_farthest = 0;
-  std::uint64_t done = 0;
+// Codes every entry into `scratch`, in order, reading the data as the parser reaches them.
+bool code_entries(const std::vector<archive_entry>& entries, const archive_options& options,
+                  std::uint64_t total, entry_data_stream& data, std::FILE* scratch,
+                  std::vector<coded_entry>& coded, std::string& error) {
+  lz_parser parser(std::size_t(total), options.level,
+                   [&data](unsigned char* into, std::size_t count) { data.read(into, count); });
+  std::uint64_t start = 0, scratch_end = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    std::size_t start = starts[i], size = sizes[i];
+    std::uint64_t size = entry_size(entries[i]);
     coded_entry& out = coded[i];
+    out.offset = scratch_end;
     if (size != 0) {
-      tokens.clear();
-      out.farthest = parser.parse(options.solid ? 0 : start, start, start + size, tokens);
-      write_method1_stream(tokens, out.packed);
-      out.method = 1;
-      out.level = std::clamp(options.level, 1, 5);
+      method1_writer stream(scratch);
+      out.farthest = parser.parse(options.solid ? 0 : start, start, start + size, stream);
+      if (!stream.finish()) return scratch_failed(error);
+      if (data.failed()) {
+        error = data.error();
+        return false;
+      }
       // Stored unless method 1 saves at least 1/64: stored data cost the installer
-      // nothing to decode.
-      if (out.packed.size() >= size - size / 64) {
-        out.method = 0;
-        out.packed.assign(all.begin() + std::ptrdiff_t(start),
-                          all.begin() + std::ptrdiff_t(start + size));
+      // nothing to decode. The next entry's stream then takes this one's place.
+      if (stream.bytes_written() >= size - size / 64) {
+        out.packed_size = std::uint32_t(size);
+        if (std::fseek(scratch, long(scratch_end), SEEK_SET) != 0) return scratch_failed(error);
       } else {
-        archive_farthest = std::max(archive_farthest, out.farthest);
+        out.method = 1;
+        out.level = std::clamp(options.level, 1, 5);
+        out.packed_size = std::uint32_t(stream.bytes_written());
+        scratch_end += out.packed_size;
       }
     }
-    done += size;
-    if (options.progress) options.progress(done, total);
+    start += size;
+    if (options.progress) options.progress(start, total);
   }
+  return true;
+}
 
-  // The archive's exact size, so that it is never held twice while it grows: each file
-  // header is 4 bytes of CRC and size, 31 of fields and the name.
-  std::vector<unsigned char> main_header = main_header_body(options);
-  std::size_t archive_size = 4 + main_header.size();
+// Copies `size` bytes of the scratch file from `offset` to the output.
+bool copy_coded(std::FILE* scratch, std::uint64_t offset, std::uint64_t size,
+                const archive_output& output, std::string& error) {
+  if (std::fseek(scratch, long(offset), SEEK_SET) != 0) return scratch_failed(error);
+  std::vector<unsigned char> piece(64 * 1024);
+  while (size > 0) {
+    std::size_t take = std::size_t(std::min<std::uint64_t>(size, piece.size()));
+    if (std::fread(piece.data(), 1, take, scratch) != take) {
+      error = std::string("cannot read the temporary file of coded data: ") + std::strerror(errno);
+      return false;
+    }
+    if (!output.write(piece.data(), take, error)) return false;
+    size -= take;
+  }
+  return true;
+}
+
+bool write_headers_and_data(const std::vector<archive_entry>& entries, const archive_options& options,
+                            const std::vector<coded_entry>& coded, const entry_data_stream& data,
+                            std::FILE* scratch, const archive_output& output, std::string& error,
+                            std::vector<entry_result>* results) {
+  std::uint32_t archive_farthest = 0;
+  for (const coded_entry& entry : coded)
+    if (entry.method == 1) archive_farthest = std::max(archive_farthest, entry.farthest);
+  // Each file header is 4 bytes of CRC and size, 31 of fields and the name.
+  std::vector<unsigned char> header;
+  append_header(header, main_header_body(options));
+  std::uint64_t archive_size = header.size();
   for (std::size_t i = 0; i < entries.size(); ++i)
-    archive_size += 4 + 31 + entries[i].name.size() + coded[i].packed.size();
-  archive.clear();
-  archive.reserve(archive_size);
-  append_header(archive, main_header);
+    archive_size += 4 + 31 + entries[i].name.size() + coded[i].packed_size;
+  if (!output.begin(archive_size, error) || !output.write(header.data(), header.size(), error))
+    return false;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const archive_entry& entry = entries[i];
     // A solid archive keeps one dictionary for all entries: give them all the same code.
     int code = dictionary_code(options.solid ? archive_farthest : coded[i].farthest);
-    std::uint32_t crc = entry_crc(all.data() + starts[i], sizes[i]);
-    append_header(archive, file_header_body(entry, sizes[i], coded[i], crc, code, options.solid));
-    archive.insert(archive.end(), coded[i].packed.begin(), coded[i].packed.end());
-    if (results) results->push_back({coded[i].method, std::uint32_t(coded[i].packed.size()), crc});
+    std::uint32_t crc = data.crc(i);
+    header.clear();
+    append_header(header, file_header_body(entry, entry_size(entry), coded[i], crc, code, options.solid));
+    if (!output.write(header.data(), header.size(), error)) return false;
+    bool copied = coded[i].method == 1
+                      ? copy_coded(scratch, coded[i].offset, coded[i].packed_size, output, error)
+                      : copy_entry_data(entry, crc, output.write, error);
+    if (!copied) return false;
+    if (results) results->push_back({coded[i].method, coded[i].packed_size, crc});
   }
   return true;
 }
@@ -213,15 +236,39 @@ bool pack(const std::vector<archive_entry>& entries, std::vector<archive_entry>*
 }  // namespace
 
 bool write_archive(const std::vector<archive_entry>& entries, const archive_options& options,
-                   std::vector<unsigned char>& archive, std::string& error,
+                   const archive_output& output, std::string& error,
                    std::vector<entry_result>* results) {
-  return pack(entries, nullptr, options, archive, error, results);
+  std::uint64_t total = 0;
+  for (const archive_entry& entry : entries) {
+    if (!check_entry(entry, error)) return false;
+    total += entry_size(entry);
+  }
+  if (total >= 0xFFFFFFFFu) {
+    error = "the entries hold 4 GiB or more";
+    return false;
+  }
+  scratch_file scratch(std::tmpfile(), &std::fclose);
+  if (!scratch) return scratch_failed(error);
+  entry_data_stream data(entries);
+  std::vector<coded_entry> coded(entries.size());
+  return code_entries(entries, options, total, data, scratch.get(), coded, error) &&
+         write_headers_and_data(entries, options, coded, data, scratch.get(), output, error, results);
 }
 
-bool write_archive(std::vector<archive_entry>&& entries, const archive_options& options,
+bool write_archive(const std::vector<archive_entry>& entries, const archive_options& options,
                    std::vector<unsigned char>& archive, std::string& error,
                    std::vector<entry_result>* results) {
-  return pack(entries, &entries, options, archive, error, results);
+  archive.clear();
+  archive_output memory{
+      [&archive](std::uint64_t size, std::string&) {
+        archive.reserve(std::size_t(size));
+        return true;
+      },
+      [&archive](const unsigned char* data, std::size_t size, std::string&) {
+        archive.insert(archive.end(), data, data + size);
+        return true;
+      }};
+  return write_archive(entries, options, memory, error, results);
 }
 
 }  // namespace qvxpack

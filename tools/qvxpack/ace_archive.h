@@ -1,6 +1,6 @@
-// Writing ACE 1.0 archives in memory: the main header, one file header per entry with
-// its data (stored or method 1), solid or not. This is the library API that the tool,
-// the tests and the benchmarks share.
+// Writing ACE 1.0 archives: the main header, one file header per entry with its data
+// (stored or method 1), solid or not. This is the library API that the tool, the tests
+// and the benchmarks share.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,10 @@ struct archive_entry {
   std::vector<unsigned char> data;  // contents; empty for a directory
   std::uint32_t dos_time = 0;       // DOS format: date in the high 16 bits
   std::uint32_t attributes = attribute_archive;  // attribute_directory: a directory entry
+  // Or the contents are this host file of this size (`data` stays empty), read only as
+  // the packer reaches them.
+  std::string host_path = {};
+  std::uint64_t host_size = 0;
 };
 
 struct archive_options {
@@ -43,14 +47,23 @@ struct entry_result {
   std::uint32_t data_crc = 0;
 };
 
-// Builds a complete archive. Returns false with a message for an entry the format
-// cannot hold (empty or over-long name, NUL in a name, data on a directory, 4 GiB).
+// Where an archive goes once its entries are coded: first its size, then its bytes in
+// order. Each returns false with a message when it cannot take them.
+struct archive_output {
+  std::function<bool(std::uint64_t size, std::string& error)> begin;
+  std::function<bool(const unsigned char* data, std::size_t size, std::string& error)> write;
+};
+
+// Builds a complete archive. The entries' data are read once as the compressor reaches
+// them (and again where an entry is stored); the coded data wait in a temporary file,
+// so that memory stays the same at any size. Returns false with a message for an entry
+// the format cannot hold (empty or over-long name, NUL in a name, data on a directory,
+// 4 GiB), a host file that cannot be read or changes meanwhile, or a failed output.
 bool write_archive(const std::vector<archive_entry>& entries, const archive_options& options,
-                   std::vector<unsigned char>& archive, std::string& error,
+                   const archive_output& output, std::string& error,
                    std::vector<entry_result>* results = nullptr);
-// The same, releasing each entry's data as soon as it is taken in (entries keep their
-// names, times and attributes), so that a package's files are not held twice.
-bool write_archive(std::vector<archive_entry>&& entries, const archive_options& options,
+// The same, into memory.
+bool write_archive(const std::vector<archive_entry>& entries, const archive_options& options,
                    std::vector<unsigned char>& archive, std::string& error,
                    std::vector<entry_result>* results = nullptr);
 

@@ -10,6 +10,12 @@
 
 namespace qvxpack {
 
+void symbol_counts::add(const symbol_counts& other) {
+  for (std::size_t s = 0; s < main.size(); ++s) main[s] += other.main[s];
+  for (std::size_t s = 0; s < length.size(); ++s) length[s] += other.length[s];
+  tokens += other.tokens;
+}
+
 namespace {
 
 constexpr int main_symbols = 283;
@@ -22,23 +28,6 @@ constexpr std::size_t max_block_tokens = 32767;
 constexpr std::size_t split_step = 2048;
 // Rough cost of sending one block header, in bits.
 constexpr double header_cost = 600;
-
-struct symbol_counts {
-  std::array<std::uint32_t, main_symbols> main{};
-  std::array<std::uint32_t, length_symbols> length{};
-  std::size_t tokens = 0;
-
-  void add(const lz_token& token) {
-    ++main[token.main];
-    if (token.main >= 256) ++length[token.length];
-    ++tokens;
-  }
-  void add(const symbol_counts& other) {
-    for (int s = 0; s < main_symbols; ++s) main[s] += other.main[s];
-    for (int s = 0; s < length_symbols; ++s) length[s] += other.length[s];
-    tokens += other.tokens;
-  }
-};
 
 double entropy_bits(const std::uint32_t* freq, int count) {
   double total = 0, sum = 0;
@@ -174,37 +163,53 @@ void write_block(bit_writer& bits, const lz_token* tokens, std::size_t count,
 
 }  // namespace
 
-void write_method1_stream(const std::vector<lz_token>& tokens, std::vector<unsigned char>& out) {
-  bit_writer bits(out);
-  std::size_t block_start = 0;
-  symbol_counts block;
-  double block_bits = 0;
-  for (std::size_t step = 0; step < tokens.size(); step += split_step) {
-    std::size_t step_end = std::min(tokens.size(), step + split_step);
-    symbol_counts part;
-    for (std::size_t i = step; i < step_end; ++i) part.add(tokens[i]);
-    double part_bits = estimated_bits(part);
-    if (block.tokens != 0) {
-      symbol_counts joined = block;
-      joined.add(part);
-      double joined_bits = estimated_bits(joined);
-      bool full = joined.tokens > max_block_tokens;
-      if (full || block_bits + part_bits + header_cost < joined_bits) {
-        write_block(bits, tokens.data() + block_start, block.tokens, block);
-        block_start = step;
-        block = part;
-        block_bits = part_bits;
-        continue;
-      }
-      block = joined;
-      block_bits = joined_bits;
-    } else {
-      block = part;
-      block_bits = part_bits;
+method1_writer::method1_writer(std::FILE* out) : out_(out), bits_(bytes_) {
+  tokens_.reserve(max_block_tokens + split_step);
+}
+
+void method1_writer::take(const lz_token& token) {
+  tokens_.push_back(token);
+  if (tokens_.size() - block_.tokens == split_step) decide_step();
+}
+
+// The step behind the open block either joins it or, when a block of its own codes the
+// two smaller (or the block is full), closes the block and opens the next.
+void method1_writer::decide_step() {
+  symbol_counts part;
+  for (std::size_t i = block_.tokens; i < tokens_.size(); ++i) part.add(tokens_[i]);
+  double part_bits = estimated_bits(part);
+  if (block_.tokens != 0) {
+    symbol_counts joined = block_;
+    joined.add(part);
+    double joined_bits = estimated_bits(joined);
+    bool full = joined.tokens > max_block_tokens;
+    if (!full && block_bits_ + part_bits + header_cost >= joined_bits) {
+      block_ = joined;
+      block_bits_ = joined_bits;
+      return;
     }
+    write_block(bits_, tokens_.data(), block_.tokens, block_);
+    tokens_.erase(tokens_.begin(), tokens_.begin() + std::ptrdiff_t(block_.tokens));
+    drain();
   }
-  if (block.tokens != 0) write_block(bits, tokens.data() + block_start, block.tokens, block);
-  bits.flush();
+  block_ = part;
+  block_bits_ = part_bits;
+}
+
+bool method1_writer::drain() {
+  if (!failed_ && std::fwrite(bytes_.data(), 1, bytes_.size(), out_) != bytes_.size()) failed_ = true;
+  written_ += bytes_.size();
+  bytes_.clear();
+  return !failed_;
+}
+
+bool method1_writer::finish() {
+  if (tokens_.size() > block_.tokens) decide_step();
+  if (block_.tokens != 0) write_block(bits_, tokens_.data(), block_.tokens, block_);
+  tokens_.clear();
+  block_ = {};
+  bits_.flush();
+  return drain();
 }
 
 }  // namespace qvxpack

@@ -20,6 +20,7 @@
 
 #include "tools/qvxpack/ace_archive.h"
 #include "tools/qvxpack/archive_reader.h"
+#include "tools/qvxpack/entry_data.h"
 #include "tools/qvxpack/manifest.h"
 #include "tools/qvxpack/package_tree.h"
 #include "tools/qvxpack/payload_writer.h"
@@ -367,25 +368,25 @@ int run_build(const std::string& stub_path, const std::string& out_path,
     progress_line progress{io, "packing package " + std::to_string(p)};
     options.progress = [&](std::uint64_t done, std::uint64_t total) { progress.update(done, total); };
     std::uint64_t original = 0;
-    for (const archive_entry& entry : entries) original += entry.data.size();
-    payload_package out;
-    out.file_count = int(entries.size());
-    bool written = write_archive(std::move(entries), options, out.archive, error);
+    for (const archive_entry& entry : entries) original += entry_size(entry);
+    // The archive follows its marker in the installer as it is written.
+    std::uint64_t archive_size = 0;
+    archive_output into_setup{
+        [&](std::uint64_t size, std::string& why) {
+          archive_size = size;
+          if (size <= 0x7FFFFFFF) return setup.write_package_intro(int(p), int(entries.size()), size, why);
+          why = "the archive is over 2 GiB, beyond the installer";
+          return false;
+        },
+        [&](const unsigned char* data, std::size_t size, std::string& why) { return setup.write(data, size, why); }};
+    bool written = write_archive(entries, options, into_setup, error);
     progress.clear();
     if (!written) {
       io.err << "qvxpack: package " << p << ": " << error << "\n";
       return exit_bad_input;
     }
-    if (out.archive.size() > 0x7FFFFFFF) {
-      io.err << "qvxpack: package " << p << ": the archive is over 2 GiB, beyond the installer\n";
-      return exit_bad_input;
-    }
-    io.out << "package " << p << " (" << package.name << "): " << out.file_count << " entries, "
-           << packing_text(original, out.archive.size()) << (package.solid ? ", solid" : "") << ", level " << package.level << "\n";
-    if (!setup.write_package(int(p), out, error)) {
-      io.err << "qvxpack: " << error << "\n";
-      return exit_bad_input;
-    }
+    io.out << "package " << p << " (" << package.name << "): " << entries.size() << " entries, "
+           << packing_text(original, archive_size) << (package.solid ? ", solid" : "") << ", level " << package.level << "\n";
   }
   if (!setup.finish(int(m.packages.size()), true, error)) {
     io.err << "qvxpack: " << error << "\n";

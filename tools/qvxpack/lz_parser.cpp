@@ -1,6 +1,7 @@
 #include "tools/qvxpack/lz_parser.h"
 
 #include <algorithm>
+#include <cassert>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -16,6 +17,13 @@ constexpr int hash_bits = 18;
 constexpr int hash3_bits = 16;
 constexpr std::uint32_t window_mask = (1u << 20) - 1;
 constexpr int longest_match = 259;
+// Positions the optimal parse prices before it takes the cheapest path.
+constexpr int parse_span = 4096;
+// What the parse reads ahead of a position: the span and a match from its end, and the
+// hash of the last position.
+constexpr std::size_t lookahead = parse_span + longest_match + 4;
+// The dictionary behind the parse and room to read on: it slides by about a dictionary.
+constexpr std::size_t window_capacity = 2 * (std::size_t(max_match_distance) + 1) + 4 * lookahead;
 
 // Rough bit costs for choosing between literals and matches; the block writer's
 // Huffman codes decide the real ones.
@@ -76,10 +84,11 @@ lz_level level_params(int level) {
   }
 }
 
-lz_parser::lz_parser(const unsigned char* data, std::size_t size, int level)
-    : data_(data),
-      size_(size),
+lz_parser::lz_parser(std::size_t size, int level, lz_source source)
+    : size_(size),
       level_(level_params(level)),
+      source_(std::move(source)),
+      window_(new unsigned char[window_capacity]),
       head_(new std::uint32_t[std::size_t(1) << hash_bits]()),
       head3_(new std::uint32_t[std::size_t(1) << hash3_bits]()),
       head2_(new std::uint32_t[std::size_t(1) << 16]()),
@@ -94,14 +103,29 @@ lz_parser::lz_parser(const unsigned char* data, std::size_t size, int level)
 
 lz_parser::~lz_parser() = default;
 
+void lz_parser::load_until(std::size_t pos, std::size_t end) {
+  end = std::min(end, size_);
+  if (end <= loaded_) return;
+  if (end - base_ > window_capacity) {
+    std::size_t keep = std::min(inserted_, pos - std::min(pos, std::size_t(max_match_distance)));
+    std::memmove(window_.get(), at(keep), loaded_ - keep);
+    base_ = keep;
+  }
+  assert(end - base_ <= window_capacity);
+  std::size_t count = std::min(size_, base_ + window_capacity) - loaded_;
+  source_(window_.get() + (loaded_ - base_), count);
+  loaded_ += count;
+}
+
 void lz_parser::insert_until(std::size_t pos) {
   for (std::size_t i = inserted_; i < pos; ++i) {
     if (i + 2 > size_) break;
-    head2_[std::uint32_t(data_[i]) << 8 | data_[i + 1]] = std::uint32_t(i + 1);
+    const unsigned char* here = at(i);
+    head2_[std::uint32_t(here[0]) << 8 | here[1]] = std::uint32_t(i + 1);
     if (i + 3 > size_) continue;
-    head3_[hash3(data_ + i)] = std::uint32_t(i + 1);
+    head3_[hash3(here)] = std::uint32_t(i + 1);
     if (i + 4 > size_) continue;
-    std::uint32_t h = hash4(data_ + i);
+    std::uint32_t h = hash4(here);
     chain_[i & window_mask] = head_[h];
     head_[h] = std::uint32_t(i + 1);
   }
@@ -113,7 +137,7 @@ lz_parser::candidate lz_parser::best_match(std::size_t pos, std::size_t floor,
   candidate best;
   int limit = int(std::min<std::size_t>(longest_match, end - pos));
   if (limit < 2) return best;
-  const unsigned char* here = data_ + pos;
+  const unsigned char* here = at(pos);
   std::size_t reach = std::min<std::size_t>(pos - floor, max_match_distance);
 
   for (int k = 0; k < 4; ++k) {
@@ -135,7 +159,7 @@ lz_parser::candidate lz_parser::best_match(std::size_t pos, std::size_t floor,
   return best;
 }
 
-void lz_parser::emit(const candidate& match, std::vector<lz_token>& tokens) {
+void lz_parser::emit(const candidate& match, lz_token_sink& tokens) {
   lz_token token{};
   int base;
   if (match.recent >= 0) {
@@ -158,14 +182,15 @@ void lz_parser::emit(const candidate& match, std::vector<lz_token>& tokens) {
     recent_[0] = match.distance;
   }
   token.length = std::uint8_t(match.length - base);
-  tokens.push_back(token);
+  tokens.take(token);
   ++main_counts_[token.main];
   ++length_counts_[token.length];
 }
 
-void lz_parser::emit_literal(std::size_t pos, std::vector<lz_token>& tokens) {
-  tokens.push_back({data_[pos], 0, 0, 0});
-  ++main_counts_[data_[pos]];
+void lz_parser::emit_literal(std::size_t pos, lz_token_sink& tokens) {
+  unsigned char literal = *at(pos);
+  tokens.take({literal, 0, 0, 0});
+  ++main_counts_[literal];
 }
 
 void lz_parser::update_prices() {
@@ -186,17 +211,18 @@ void lz_parser::update_prices() {
 }
 
 std::uint32_t lz_parser::parse(std::size_t floor, std::size_t start, std::size_t end,
-                               std::vector<lz_token>& tokens) {
+                               lz_token_sink& tokens) {
   std::fill(recent_, recent_ + 4, 1u);  // cleared stored distances: distance 1
   return level_.optimal ? parse_optimal(floor, start, end, tokens)
                         : parse_lazy(floor, start, end, tokens);
 }
 
 std::uint32_t lz_parser::parse_lazy(std::size_t floor, std::size_t start, std::size_t end,
-                                    std::vector<lz_token>& tokens) {
+                                    lz_token_sink& tokens) {
   std::uint32_t farthest = 0;
   std::size_t pos = start;
   while (pos < end) {
+    load_until(pos, pos + 1 + lookahead);
     insert_until(pos);
     candidate match = best_match(pos, floor, end);
     for (int step = 0; match.length > 0 && step < level_.lazy_steps &&
@@ -231,18 +257,18 @@ void lz_parser::all_matches(std::size_t pos, std::size_t reach, int limit,
                             std::vector<found_match>& out) const {
   out.clear();
   if (limit < 2 || pos + 2 > size_) return;
-  const unsigned char* here = data_ + pos;
+  const unsigned char* here = at(pos);
   int longest = 1;
   // Two bytes are worth a match only close by (the length base is 2 up to distance 256).
   if (std::uint32_t newest = head2_[std::uint32_t(here[0]) << 8 | here[1]];
       newest != 0 && pos - (newest - 1) <= std::min<std::size_t>(reach, 256)) {
-    longest = match_length(here, data_ + (newest - 1), limit);
+    longest = match_length(here, at(newest - 1), limit);
     out.push_back({longest, std::uint32_t(pos - (newest - 1))});
     if (longest >= level_.nice_length || longest >= limit) return;
   }
   if (limit < 3 || pos + 3 > size_) return;
   if (std::uint32_t newest = head3_[hash3(here)]; newest != 0 && pos - (newest - 1) <= reach) {
-    int length = match_length(here, data_ + (newest - 1), limit);
+    int length = match_length(here, at(newest - 1), limit);
     if (length > longest && length >= 3) {
       longest = length;
       out.push_back({longest, std::uint32_t(pos - (newest - 1))});
@@ -256,7 +282,7 @@ void lz_parser::all_matches(std::size_t pos, std::size_t reach, int limit,
     std::size_t distance = pos - from;
     if (distance > reach) break;
     link = chain_[from & window_mask];
-    const unsigned char* there = data_ + from;
+    const unsigned char* there = at(from);
     if (longest < limit && there[longest] != here[longest]) continue;
     int length = match_length(here, there, limit);
     if (length <= longest) continue;
@@ -276,17 +302,17 @@ struct lz_parser::path_node {
 };
 
 std::uint32_t lz_parser::parse_optimal(std::size_t floor, std::size_t start, std::size_t end,
-                                       std::vector<lz_token>& tokens) {
-  constexpr int span = 4096;  // positions priced before the cheapest path is taken
+                                       lz_token_sink& tokens) {
   constexpr std::uint32_t unreached = 0xFFFFFFFFu;
-  std::vector<path_node> nodes(span + longest_match + 1);
+  std::vector<path_node> nodes(parse_span + longest_match + 1);
   std::vector<found_match> matches;
   std::vector<std::pair<int, int>> path;  // (node, step length) from the end back
   std::uint32_t farthest = 0;
   std::size_t pos = start;
   while (pos < end) {
+    load_until(pos, pos + lookahead);
     update_prices();
-    int limit_all = int(std::min<std::size_t>(span, end - pos));
+    int limit_all = int(std::min<std::size_t>(parse_span, end - pos));
     for (int i = 0; i <= limit_all + longest_match && i < int(nodes.size()); ++i) nodes[i].cost = unreached;
     nodes[0].cost = 0;
     nodes[0].length = 0;
@@ -295,8 +321,8 @@ std::uint32_t lz_parser::parse_optimal(std::size_t floor, std::size_t start, std
     int stop = limit_all;
     for (int i = 0; i < limit_all; ++i) {
       const path_node& node = nodes[i];
-      std::size_t at = pos + std::size_t(i);
-      insert_until(at);
+      std::size_t cursor = pos + std::size_t(i);
+      insert_until(cursor);
       std::uint32_t base_cost = node.cost;
       auto relax = [&](int target, std::uint32_t cost, int length, std::uint32_t distance, int recent) {
         path_node& next = nodes[target];
@@ -317,12 +343,12 @@ std::uint32_t lz_parser::parse_optimal(std::size_t floor, std::size_t start, std
           std::copy(r, r + 3, next.recents + 1);
         }
       };
-      relax(i + 1, base_cost + main_price_[data_[at]], 0, 0, -1);
+      relax(i + 1, base_cost + main_price_[*at(cursor)], 0, 0, -1);
 
-      int limit = int(std::min<std::size_t>(longest_match, end - at));
+      int limit = int(std::min<std::size_t>(longest_match, end - cursor));
       if (limit < 2) continue;
-      std::size_t reach = std::min<std::size_t>(at - floor, max_match_distance);
-      const unsigned char* here = data_ + at;
+      std::size_t reach = std::min<std::size_t>(cursor - floor, max_match_distance);
+      const unsigned char* here = at(cursor);
       int best_length = 0;
       for (int k = 0; k < 4; ++k) {
         std::uint32_t distance = node.recents[k];
@@ -336,7 +362,7 @@ std::uint32_t lz_parser::parse_optimal(std::size_t floor, std::size_t start, std
         for (int l = base; l <= length; ++l)
           relax(i + l, symbol_cost + length_price_[l - base], l, distance, k);
       }
-      all_matches(at, reach, limit, matches);
+      all_matches(cursor, reach, limit, matches);
       int covered = 1;
       for (const found_match& m : matches) {
         std::uint32_t stored = m.distance - 1;

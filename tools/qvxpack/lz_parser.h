@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,15 @@ struct lz_token {
   std::uint8_t length;       // length symbol (matches only)
   std::uint8_t extra_bits;   // number of distance bits behind the main symbol
   std::uint32_t extra;       // their value
+};
+
+// Receives the tokens of an entry as the parser makes them.
+class lz_token_sink {
+ public:
+  virtual void take(const lz_token& token) = 0;
+
+ protected:
+  ~lz_token_sink() = default;
 };
 
 // Effort of the match search, by compression level 1..5.
@@ -29,19 +39,25 @@ lz_level level_params(int level);
 // Largest match distance: the dictionary of 1 MiB (dictionary code 10).
 inline constexpr std::uint32_t max_match_distance = (1u << 20) - 1;
 
-// Hash chains over one buffer that holds every entry of an archive back to back, so
-// that the entries of a solid archive can refer to the ones before them.
+// Fills `into` with the next `count` bytes of the archive's data (every entry back to
+// back); it always fills them, with anything on a failure that its caller reports.
+using lz_source = std::function<void(unsigned char* into, std::size_t count)>;
+
+// Hash chains over the data of every entry of an archive back to back, so that the
+// entries of a solid archive can refer to the ones before them. The data are read as
+// the parse reaches them into a window of twice the dictionary, which slides on when
+// full: memory stays the same at any size.
 class lz_parser {
  public:
-  lz_parser(const unsigned char* data, std::size_t size, int level);
+  lz_parser(std::size_t size, int level, lz_source source);
   ~lz_parser();
 
-  // Parses data[start, end). Matches reach back no further than `floor` (the entry's
-  // own start in a non-solid archive, an earlier entry in a solid one) and no further
-  // than the dictionary. The recent distances start cleared, as the decoder's do.
-  // Returns the largest distance used.
+  // Parses the data at [start, end), in order: each start is the previous end.
+  // Matches reach back no further than `floor` (the entry's own start in a non-solid
+  // archive, an earlier entry in a solid one) and no further than the dictionary. The
+  // recent distances start cleared, as the decoder's do. Returns the largest distance used.
   std::uint32_t parse(std::size_t floor, std::size_t start, std::size_t end,
-                      std::vector<lz_token>& tokens);
+                      lz_token_sink& tokens);
 
  private:
   struct candidate {
@@ -56,21 +72,29 @@ class lz_parser {
   };
   struct path_node;
 
+  // The byte at an absolute position of the data: within the window.
+  const unsigned char* at(std::size_t pos) const { return window_.get() + (pos - base_); }
+  // Reads on until the data before `end` are in the window, keeping the dictionary's
+  // reach behind `pos` and every position not yet in the chains.
+  void load_until(std::size_t pos, std::size_t end);
   void insert_until(std::size_t pos);
   candidate best_match(std::size_t pos, std::size_t floor, std::size_t end) const;
   // Matches at pos of increasing length from the hash chains, each the nearest of its length.
   void all_matches(std::size_t pos, std::size_t reach, int limit, std::vector<found_match>& out) const;
-  void emit(const candidate& match, std::vector<lz_token>& tokens);
-  void emit_literal(std::size_t pos, std::vector<lz_token>& tokens);
+  void emit(const candidate& match, lz_token_sink& tokens);
+  void emit_literal(std::size_t pos, lz_token_sink& tokens);
   std::uint32_t parse_lazy(std::size_t floor, std::size_t start, std::size_t end,
-                           std::vector<lz_token>& tokens);
+                           lz_token_sink& tokens);
   std::uint32_t parse_optimal(std::size_t floor, std::size_t start, std::size_t end,
-                              std::vector<lz_token>& tokens);
+                              lz_token_sink& tokens);
   void update_prices();
 
-  const unsigned char* data_;
   std::size_t size_;
   lz_level level_;
+  lz_source source_;
+  std::unique_ptr<unsigned char[]> window_;
+  std::size_t base_ = 0;    // absolute position of window_[0]
+  std::size_t loaded_ = 0;  // absolute end of the data read so far
   std::unique_ptr<std::uint32_t[]> head_;   // 4-byte hash -> newest position + 1
   std::unique_ptr<std::uint32_t[]> head3_;  // 3-byte hash -> newest position + 1
   std::unique_ptr<std::uint32_t[]> head2_;  // 2 bytes -> newest position + 1

@@ -71,7 +71,13 @@ bool add_source(const manifest_source& source, std::vector<archive_entry>& dirs,
       archive_entry entry{name, {}, modification_time(path), attribute_archive};
       if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
         entry.attributes |= attribute_read_only;
-      if (!read_whole_file(path.string(), entry.data, error)) return false;
+      // The data are read when the packer reaches them.
+      entry.host_path = path.string();
+      entry.host_size = fs::file_size(path, ec);
+      if (ec) {
+        error = "cannot read " + entry.host_path + ": " + ec.message();
+        return false;
+      }
       files.push_back(std::move(entry));
     } else {
       error = path.string() + " is neither a file nor a directory";

@@ -18,9 +18,8 @@ namespace {
 std::string package_marker(int p) { return package_marker_prefix + std::to_string(p); }
 
 // What stands before a package's archive: its marker and "<file count>-<archive size>~".
-std::string package_intro(int p, const payload_package& package) {
-  return package_marker(p) + std::to_string(package.file_count) + "-" +
-         std::to_string(package.archive.size()) + "~";
+std::string package_intro(int p, int file_count, std::uint64_t archive_size) {
+  return package_marker(p) + std::to_string(file_count) + "-" + std::to_string(archive_size) + "~";
 }
 
 void append(std::vector<unsigned char>& out, const std::string& text) {
@@ -60,7 +59,7 @@ std::vector<unsigned char> build_payload(const std::string& header_text,
   append(out, header_marker);
   append(out, header_text);
   for (std::size_t p = 0; p < packages.size(); ++p) {
-    append(out, package_intro(int(p), packages[p]));
+    append(out, package_intro(int(p), packages[p].file_count, packages[p].archive.size()));
     out.insert(out.end(), packages[p].archive.begin(), packages[p].archive.end());
   }
   return out;
@@ -186,9 +185,14 @@ bool installer_writer::write_header(const std::string& header_text, std::string&
   return write(text.data(), text.size(), error);
 }
 
+bool installer_writer::write_package_intro(int number, int file_count, std::uint64_t archive_size,
+                                           std::string& error) {
+  std::string intro = package_intro(number, file_count, archive_size);
+  return write(intro.data(), intro.size(), error);
+}
+
 bool installer_writer::write_package(int number, const payload_package& package, std::string& error) {
-  std::string intro = package_intro(number, package);
-  return write(intro.data(), intro.size(), error) &&
+  return write_package_intro(number, package.file_count, package.archive.size(), error) &&
          write(package.archive.data(), package.archive.size(), error);
 }
 

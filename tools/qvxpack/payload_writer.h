@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -68,6 +69,8 @@ class installer_writer {
   bool write_stub(const std::string& stub_path, std::string& error);
   bool write_header(const std::string& header_text, std::string& error);  // marker + text
   bool write_package(int number, const payload_package& package, std::string& error);
+  // A package's marker and numbers, for an archive that follows through write().
+  bool write_package_intro(int number, int file_count, std::uint64_t archive_size, std::string& error);
   bool write(const void* data, std::size_t size, std::string& error);
   // With `check`, the written image is verified (as check_installer_image) first.
   bool finish(int package_count, bool check, std::string& error);
