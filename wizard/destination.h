@@ -25,6 +25,7 @@ struct DirectoryRecord {
 
 void setup_directory_container(HWND container);
 void fill_directory_container(HWND container);
+void clear_directory_container(HWND container);
 
 // The three points at which the wizard hands the page to this part.
 void destination_page_init(HWND page);

@@ -16,8 +16,10 @@ HPOINTER directory_icon = NULLHANDLE;
 
 const ULONG record_extra_bytes = sizeof(DirectoryRecord) - sizeof(RECORDCORE);
 
+}  // namespace
+
 // Removes every record, with the name copies the records own.
-void remove_all_records(HWND container) {
+void clear_directory_container(HWND container) {
   auto* record = static_cast<DirectoryRecord*>(PVOIDFROMMR(
       WinSendMsg(container, CM_QUERYRECORD, MPVOID, MPFROM2SHORT(CMA_FIRST, CMA_ITEMORDER))));
   while (record != nullptr) {
@@ -28,6 +30,8 @@ void remove_all_records(HWND container) {
   }
   WinSendMsg(container, CM_REMOVERECORD, MPVOID, MPFROM2SHORT(0, CMA_FREE | CMA_INVALIDATE));
 }
+
+namespace {
 
 // One search over the subdirectories; calls visit for every name but ".", at most
 // limit times. Returns the number visited.
@@ -92,7 +96,7 @@ void fill_directory_container(HWND container) {
   snprintf(pattern, sizeof pattern, "%s%s", browse_path,
            length > 0 && browse_path[length - 1] == '\\' ? "*" : "\\*");
 
-  remove_all_records(container);
+  clear_directory_container(container);
   if (directory_icon != NULLHANDLE) WinDestroyPointer(directory_icon);
   directory_icon = icon;
 

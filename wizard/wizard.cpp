@@ -51,6 +51,10 @@ MRESULT wizard_dialog_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_INSTALL_PROGRESS: show_install_progress(hwnd); return 0;
     case WM_INSTALL_FINISHED: install_finished(hwnd); return 0;
     case WM_VIEWER_CLOSED: viewer_closed(hwnd); return 0;
+    case WM_DESTROY:
+      // The destination page's records hold name copies that the container does not own.
+      if (HWND container = WinWindowFromID(hwnd, ID_DIRECTORY_LIST)) clear_directory_container(container);
+      return 0;
     default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
   }
 }

@@ -112,10 +112,8 @@ ULONG WinDlgBox(HWND parent, HWND owner, PFNWP dlg_proc, HMODULE module, ULONG i
   {
     std::lock_guard guard(lock());
     if (Window* w = find(dlg)) result = w->result;
-    std::vector<HWND> destroyed;
-    destroy_locked(dlg, destroyed);
   }
-  screen_changed();
+  destroy_window(dlg);
   return result;
 }
 

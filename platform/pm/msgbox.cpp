@@ -124,8 +124,7 @@ ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, ULONG id, 
       line = "[MessageBox] " + escape_text(w->caption) + "|" + escape_text(w->text) + "|" +
              mbid_name(answer);
     }
-    std::vector<HWND> destroyed;
-    destroy_locked(box, destroyed);
+    destroy_locked(box);
   }
   if (!line.empty()) transcript(line);
   screen_changed();

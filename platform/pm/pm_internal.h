@@ -124,13 +124,16 @@ void wake(Queue& q);                // lock held: work arrived for q
 
 // Window creation and destruction (lock held).
 Window& new_window(Kind kind, HWND parent, HWND owner, ULONG id, ULONG style);
-void destroy_locked(HWND hwnd, std::vector<HWND>& destroyed);
+void destroy_locked(HWND hwnd);
 // Top-level windows, bottom to top.
 std::vector<HWND>& zorder();
 void raise_locked(HWND hwnd);
 // Screen size in pixels.
 LONG screen_cx();
 LONG screen_cy();
+
+// Sends WM_DESTROY to the window and its descendants, then destroys them (lock not held).
+void destroy_window(HWND hwnd);
 
 // Calls a window procedure on the calling thread, without the lock.
 MRESULT call_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

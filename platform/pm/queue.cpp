@@ -152,7 +152,6 @@ HMQ WinCreateMsgQueue(HAB hab, LONG queue_size) {
 }
 
 BOOL WinDestroyMsgQueue(HMQ hmq) {
-  std::vector<HWND> destroyed;
   {
     std::lock_guard guard(lock());
     Queue* q = queue_of(std::this_thread::get_id());
@@ -166,7 +165,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
       Window* w = find(top);
       if (w && w->thread == q->thread) own.push_back(top);
     }
-    for (HWND h : own) destroy_locked(h, destroyed);
+    for (HWND h : own) destroy_locked(h);
     // Senders still waiting get 0.
     for (SentMessage* sm : q->sent) {
       sm->done = true;

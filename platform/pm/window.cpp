@@ -106,10 +106,10 @@ Window& new_window(Kind kind, HWND parent, HWND owner, ULONG id, ULONG style) {
   return ref;
 }
 
-void destroy_locked(HWND hwnd, std::vector<HWND>& destroyed) {
+void destroy_locked(HWND hwnd) {
   Window* w = find(hwnd);
   if (!w) return;
-  for (HWND child : std::vector<HWND>(w->children)) destroy_locked(child, destroyed);
+  for (HWND child : std::vector<HWND>(w->children)) destroy_locked(child);
   if (w->parent == HWND_DESKTOP) {
     std::erase(zorder(), hwnd);
   } else if (Window* p = find(w->parent)) {
@@ -117,8 +117,30 @@ void destroy_locked(HWND hwnd, std::vector<HWND>& destroyed) {
   }
   free_container_records(*w);
   // Windows owned by this one (dialogs of a page, say) stay: the owner only loses them.
-  destroyed.push_back(hwnd);
   windows().erase(hwnd);
+}
+
+static void collect_tree_locked(HWND hwnd, std::vector<HWND>& tree) {
+  Window* w = find(hwnd);
+  if (!w) return;
+  tree.push_back(hwnd);
+  for (HWND child : w->children) collect_tree_locked(child, tree);
+}
+
+void destroy_window(HWND hwnd) {
+  // WM_DESTROY goes to the window and then to each descendant while all of them still
+  // exist, so a procedure can free what it keeps in its controls (container records).
+  std::vector<HWND> tree;
+  {
+    std::lock_guard guard(lock());
+    collect_tree_locked(hwnd, tree);
+  }
+  for (HWND h : tree) WinSendMsg(h, WM_DESTROY, MPVOID, MPVOID);
+  {
+    std::lock_guard guard(lock());
+    destroy_locked(hwnd);
+  }
+  screen_changed();
 }
 
 void raise_locked(HWND hwnd) {
@@ -284,13 +306,11 @@ HWND WinCreateStdWindow(HWND parent, ULONG frame_style, PULONG create_flags,
 }
 
 BOOL WinDestroyWindow(HWND hwnd) {
-  std::vector<HWND> destroyed;
   {
     std::lock_guard guard(lock());
     if (!find_checked(hwnd)) return FALSE;
-    destroy_locked(hwnd, destroyed);
   }
-  screen_changed();
+  destroy_window(hwnd);
   return TRUE;
 }
 

@@ -12,10 +12,12 @@ namespace {
 std::vector<ULONG> messages;
 PVOID init_params = nullptr;
 ULONG dismiss_with = 0;
+HWND button_at_destroy = 0;
 
 MRESULT recording_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_INITDLG || msg == WM_COMMAND || msg == WM_CONTROL) messages.push_back(msg);
+  if (msg == WM_INITDLG || msg == WM_COMMAND || msg == WM_CONTROL || msg == WM_DESTROY) messages.push_back(msg);
   if (msg == WM_INITDLG) init_params = PVOIDFROMMP(mp2);
+  if (msg == WM_DESTROY) button_at_destroy = WinWindowFromID(hwnd, 266);
   if (msg == WM_COMMAND) {
     WinDismissDlg(hwnd, dismiss_with + SHORT1FROMMP(mp1));
     return 0;
@@ -29,6 +31,7 @@ class DialogTest : public PmTest {
     PmTest::SetUp();
     messages.clear();
     dismiss_with = 0;
+    button_at_destroy = 0;
   }
 };
 
@@ -48,7 +51,9 @@ TEST_F(DialogTest, TheLoopRunsUntilDismissedAndReturnsTheResult) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(result, 1266u);
   EXPECT_EQ(init_params, &data);
-  EXPECT_EQ(messages, (std::vector<ULONG>{WM_INITDLG, WM_COMMAND}));
+  // WM_DESTROY comes while the controls still exist, so a page can free what they hold.
+  EXPECT_EQ(messages, (std::vector<ULONG>{WM_INITDLG, WM_COMMAND, WM_DESTROY}));
+  EXPECT_NE(button_at_destroy, 0u);
   EXPECT_NE(err.find("[Dialog] 269 Installer\n[User] 269 press 266\n"), std::string::npos) << err;
   EXPECT_EQ(pm::top_window(), 0u);  // the dialog is gone
 }
