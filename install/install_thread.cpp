@@ -18,10 +18,11 @@
 
 enum { DID_PROGRESS_TEXT = 358 };
 
-// Creates the install drive root level by level, logging each directory made.
-static void create_install_drive_root() {
-  char copy[sizeof install_drive_root];
-  strcpy(copy, install_drive_root);
+// Creates a directory level by level, logging each one made, so that the removal and
+// the uninstaller take away exactly those. Failures are passed over.
+static void create_logged_dirs(const char* path) {
+  char copy[CCHMAXPATH];
+  snprintf(copy, sizeof copy, "%s", path);
   for (size_t i = 3; i < strlen(copy); i++) {
     if (copy[i] != '\\') continue;
     copy[i] = '\0';
@@ -57,7 +58,7 @@ static void extract_selected_packages() {
 
 static void create_expanded_dir(const char* text) {
   char* dir = expand_variables(text);
-  DosCreateDir(dir, nullptr);
+  create_logged_dirs(dir);
   free(dir);
 }
 
@@ -74,7 +75,7 @@ void install_thread(void*) {
     _Exit(1);
   }
 
-  create_install_drive_root();
+  create_logged_dirs(install_drive_root);
   make_install_drive_root_current();
   extract_selected_packages();
   if (installation_state != INSTALL_ABORTED) place_uninstaller_copy();

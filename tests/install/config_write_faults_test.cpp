@@ -34,7 +34,11 @@ TEST_F(InstallRun, FullDiskAtEachLateWriteIsOneMessageAndAFailedInstallation) {
     ChildResult r = run({{"QVX_ENGINE_SELECT", "0"}, {"QVX_ENGINE_ACTIVATE", "0"},
                          {"OS2_FAULT_WRITE", std::to_string(n)}});
     SCOPED_TRACE("fault at operation " + std::to_string(n) + ": " + r.err);
-    if (outcome(r) == "progress=1 state=3 failure=0") {
+    // A configuration directory that cannot be made is passed over (the run completes
+    // without it); the sweep goes on to the writes after it.
+    bool directories_made = fs::is_directory(c("OS2/DRIVERS/VORTANE/CONFIG/MODES")) &&
+                            fs::is_directory(c("OS2/DRIVERS/VORTANE/CONFIG/OPTIONS"));
+    if (outcome(r) == "progress=1 state=3 failure=0" && directories_made) {
       completed_at = n;
       EXPECT_EQ(read_file(c("CONFIG.SYS")), config_edited);
       break;

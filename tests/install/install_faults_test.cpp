@@ -64,8 +64,8 @@ TEST_F(InstallRun, AbortWithoutRemovalKeepsTheFilesAndLaterPackagesStopAtOnce) {
   build(product_fields(), product_packages(f));
   ChildResult r = run({{"QVX_ENGINE_ABORT_AT", "1"}, {"QVX_ENGINE_REMOVE", "no"}});
   EXPECT_EQ(outcome(r), "progress=1 state=2 failure=0");
-  EXPECT_EQ(without_tags(log(), {"<FileSum>"}), join(section_start(), {"<NewDir>,C:\\QVXDATA", "<NewDir>,C:\\QVXDATA\\MODES",
-                                        "<FileInst>,C:\\QVXDATA\\MODES\\GRAPHICS.QVD", "<FileInst>,C:\\CONFIG.QVX", "<End>"}));
+  EXPECT_EQ(without_tags(log(), {"<FileSum>"}), stopped_section({"<NewDir>,C:\\QVXDATA", "<NewDir>,C:\\QVXDATA\\MODES",
+                                                                 "<FileInst>,C:\\QVXDATA\\MODES\\GRAPHICS.QVD"}));
   EXPECT_EQ(read_file(c("QVXDATA/MODES/GRAPHICS.QVD")), f.graphics);
   EXPECT_FALSE(fs::exists(c("readme.txt")));
   EXPECT_FALSE(fs::exists(d("PRODUCTS")));
@@ -94,8 +94,8 @@ TEST_F(InstallRun, CorruptEntryShowsCrcErrorKeepsTheFileAndStopsTheWalk) {
   EXPECT_EQ(outcome(r), "progress=2 state=2 failure=1");
   EXPECT_EQ(times_shown(r, "CRC check error!"), 1) << r.err;
   EXPECT_EQ(times_shown(r, "Error unpacking files, Installer may be corrupt!"), 1) << r.err;
-  EXPECT_EQ(without_tags(log(), {"<FileSum>"}), join(section_start(), {"<NewDir>,C:\\A", "<FileInst>,C:\\A\\ONE.DAT", "<FileInst>,C:\\A\\TWO.DAT",
-                                        "<FileInst>,C:\\CONFIG.QVX", "<End>"}));
+  EXPECT_EQ(without_tags(log(), {"<FileSum>"}),
+            stopped_section({"<NewDir>,C:\\A", "<FileInst>,C:\\A\\ONE.DAT", "<FileInst>,C:\\A\\TWO.DAT"}));
   struct stat st;  // the file stays, with its stamp
   ASSERT_EQ(::stat(c("A/TWO.DAT").c_str(), &st), 0);
   EXPECT_EQ(st.st_mtime, host_time(stamp_b));
@@ -122,9 +122,9 @@ TEST_F(InstallRun, FullDriveGivesWriteErrorDeletesTheFileAndStops) {
   EXPECT_EQ(times_shown(r, "Error unpacking files, Installer may be corrupt!"), 0) << r.err;
   EXPECT_FALSE(fs::exists(d("PRODUCTS/QVX/BIG.DAT~QVX")));
   // The failed file keeps its log line (it was announced before its data) but is gone.
-  EXPECT_EQ(without_tags(log(), {"<FileSum>"}), join(section_start(), {"<FileInst>,C:\\readme.txt", "<NewDir>,D:\\PRODUCTS",
-                                        "<NewDir>,D:\\PRODUCTS\\QVX", "<FileInst>,D:\\PRODUCTS\\QVX\\small.txt",
-                                        "<FileInst>,D:\\PRODUCTS\\QVX\\BIG.DAT", "<FileInst>,C:\\CONFIG.QVX", "<End>"}));
+  EXPECT_EQ(without_tags(log(), {"<FileSum>"}),
+            stopped_section({"<FileInst>,C:\\readme.txt", "<NewDir>,D:\\PRODUCTS", "<NewDir>,D:\\PRODUCTS\\QVX",
+                             "<FileInst>,D:\\PRODUCTS\\QVX\\small.txt", "<FileInst>,D:\\PRODUCTS\\QVX\\BIG.DAT"}));
   EXPECT_EQ(read_file(d("PRODUCTS/QVX/small.txt")), "small");
   EXPECT_FALSE(fs::exists(d("PRODUCTS/QVX/BIG.DAT")));
   EXPECT_FALSE(fs::exists(d("PRODUCTS/QVX/after.txt")));

@@ -99,6 +99,23 @@ inline std::vector<qvxpack::payload_package> product_packages(const ProductFiles
                   true)};
 }
 
+// The driver's configuration directories, made with their parents after the packages
+// whatever the outcome, and logged for the removal and the uninstaller.
+inline const lines configuration_dirs = {
+    "<NewDir>,C:\\OS2\\DRIVERS", "<NewDir>,C:\\OS2\\DRIVERS\\VORTANE", "<NewDir>,C:\\OS2\\DRIVERS\\VORTANE\\CONFIG",
+    "<NewDir>,C:\\OS2\\DRIVERS\\VORTANE\\CONFIG\\MODES", "<NewDir>,C:\\OS2\\DRIVERS\\VORTANE\\CONFIG\\OPTIONS"};
+
+// A section that stopped in its packages: its head and `records`, then what every run
+// does after the packages (configuration directories, the first CONFIG.SYS backup) and
+// its end, without the completion step. <FileSum> lines are left out.
+inline lines stopped_section(const lines& records, size_t id = 0) {
+  lines section = {"[Lumetra Quorvix]", "<Version>,7.0", "<Start>", "<Section>," + std::to_string(id)};
+  section.insert(section.end(), records.begin(), records.end());
+  section.insert(section.end(), configuration_dirs.begin(), configuration_dirs.end());
+  section.insert(section.end(), {"<FileInst>,C:\\CONFIG.QVX", "<End>"});
+  return section;
+}
+
 // The program image in front of the payload: what the uninstaller's copy holds.
 inline const std::string stand_in_image = "stand-in program image";
 

@@ -78,8 +78,8 @@ TEST_F(InstallPrompt, NoInASolidPackageKeepsDecodingAndCancelEndsTheInstallation
   EXPECT_EQ(read_file(d("PRODUCTS/QVX/F.DAT")), f);  // decoded after the skipped entry
   EXPECT_EQ(read_file(d("PRODUCTS/QVX/G.DAT")), "old contents");
   EXPECT_FALSE(fs::exists(d("PRODUCTS/QVX/H.DAT")));
-  EXPECT_EQ(without_tags(log(), {"<FileSum>"}), (lines{"[Lumetra Quorvix]", "<Version>,7.0", "<Start>", "<Section>,0", "<FileInst>,C:\\readme.txt",
-                          "<FileInst>,D:\\PRODUCTS\\QVX\\F.DAT", "<FileInst>,C:\\CONFIG.QVX", "<End>"}));
+  EXPECT_EQ(without_tags(log(), {"<FileSum>"}),
+            stopped_section({"<FileInst>,C:\\readme.txt", "<FileInst>,D:\\PRODUCTS\\QVX\\F.DAT"}));
   EXPECT_EQ(read_file(c("CONFIG.SYS")), config_before);
 }
 

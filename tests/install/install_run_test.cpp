@@ -16,7 +16,7 @@ TEST_F(InstallRun, TwoPackagesInstallWithLogStampsConfigSysWpsAndSetupSession) {
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(outcome(r), "progress=6 state=3 failure=0");  // one progress message per entry
 
-  EXPECT_EQ(log(), (lines{
+  lines expected = {
                        "[Lumetra Quorvix]",
                        "<Version>,7.0",
                        "<Start>",
@@ -40,6 +40,9 @@ TEST_F(InstallRun, TwoPackagesInstallWithLogStampsConfigSysWpsAndSetupSession) {
                        file_sum_record(f.guide, "D:\\PRODUCTS\\QVX\\docs\\guide.txt"),
                        "<FileInst>,D:\\PRODUCTS\\QVX\\QVXUNINS.EXE",
                        file_sum_record(stand_in_image, "D:\\PRODUCTS\\QVX\\QVXUNINS.EXE"),
+                   };
+  expected.insert(expected.end(), configuration_dirs.begin(), configuration_dirs.end());
+  expected.insert(expected.end(), {
                        "<FileInst>,C:\\CONFIG.QVX",
                        file_sum_record(config_before, "C:\\CONFIG.QVX"),
                        "<WPSNew>,<QVX_FOLDER>",
@@ -68,7 +71,8 @@ TEST_F(InstallRun, TwoPackagesInstallWithLogStampsConfigSysWpsAndSetupSession) {
                        "<CFAddLine>,C:\\CONFIG.SYS,LIBPATH=.;C:\\OS2\\DLL;D:\\PRODUCTS\\QVX\\DLL;",
                        "<CFDone>,C:\\CONFIG.SYS",
                        "<End>",
-                   }));
+                   });
+  EXPECT_EQ(log(), expected);
 
   // Contents, and the archived stamp as write and access time (setup.cmd has been
   // read since, by its session); archived attributes (read-only on readme.txt) are not
