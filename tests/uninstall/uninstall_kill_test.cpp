@@ -1,11 +1,12 @@
 // The uninstaller killed with SIGKILL while it works, then run again: the end state is
-// that of an uninterrupted run, and the second run's section completes the removal.
+// that of an uninterrupted run, and the second run's section completes the removal. The
+// installations: many files recorded by hand, and the demo product really installed.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "uninstall_machine.h"
+#include "demo_installation.h"
 
 namespace {
 
@@ -72,21 +73,38 @@ void kill_after(UninstallMachine& m, uintmax_t bytes, const fs::path& machine) {
   }
 }
 
+void install_demo_product(UninstallMachine& m) { ASSERT_EQ(install_demo(m).exit_code, 0); }
+
 TEST(UninstallKill, ARerunAfterAKillEndsAsAnUninterruptedRun) {
-  // From inside the section head to near the end of its 60 records of about 30 bytes.
-  for (uintmax_t bytes : {uintmax_t(20), uintmax_t(700), uintmax_t(1500)}) {
-    UninstallMachine m;
-    arrange_before(m);
-    Snapshot expected = m.snapshot();
-    install_many(m);
-    kill_after(m, bytes, m.machine());
-    // A run that finished before the kill (or ended before it) leaves nothing to do.
-    bool finished = m.log().find("<Uninstalled>,") != std::string::npos;
-    run_result rerun = m.uninstall();
-    EXPECT_EQ(rerun.exit_code, finished ? 9 : 0) << bytes << rerun.out;
-    EXPECT_TRUE(kept_lines(rerun).empty()) << bytes << rerun.out;
-    EXPECT_EQ(m.snapshot(), expected) << bytes;
-    EXPECT_NE(m.log().rfind("<Uninstalled>,0\r\n<End>\r\n"), std::string::npos) << bytes;
+  struct Case {
+    const char* name;
+    void (*arrange)(UninstallMachine&);
+    void (*install)(UninstallMachine&);
+    std::vector<uintmax_t> kill_points;  // bytes of the uninstallation's section
+  };
+  // From inside the section head to near the end: 60 records of about 30 bytes by hand,
+  // about 100 records of about 45 bytes for the demo product.
+  const Case cases[] = {
+      {"by hand", arrange_before, install_many, {20, 700, 1500}},
+      {"demo product", arrange_demo_machine, install_demo_product, {20, 2000, 4000}},
+  };
+  for (const Case& c : cases) {
+    for (uintmax_t bytes : c.kill_points) {
+      SCOPED_TRACE(std::string(c.name) + ", killed after " + std::to_string(bytes) + " bytes");
+      UninstallMachine m;
+      c.arrange(m);
+      Snapshot expected = m.snapshot();
+      c.install(m);
+      m.load_log();
+      kill_after(m, bytes, m.machine());
+      // A run that finished before the kill (or ended before it) leaves nothing to do.
+      bool finished = m.log().find("<Uninstalled>,") != std::string::npos;
+      run_result rerun = m.uninstall();
+      EXPECT_EQ(rerun.exit_code, finished ? 9 : 0) << bytes << rerun.out;
+      EXPECT_TRUE(kept_lines(rerun).empty()) << bytes << rerun.out;
+      EXPECT_EQ(m.snapshot(), expected) << bytes;
+      EXPECT_NE(m.log().rfind("<Uninstalled>,0\r\n<End>\r\n"), std::string::npos) << bytes;
+    }
   }
 }
 

@@ -84,6 +84,8 @@ class UninstallMachine {
   void write_log() { write_text(c("OS2/INSTALL/KPINST.LOG"), log_); }
   std::string log() const { return text("OS2/INSTALL/KPINST.LOG"); }
   const std::string& written_log() const { return log_; }
+  // After a real installation: the log as the machine holds it counts as written.
+  void load_log() { log_ = log(); }
 
   // Runs `program` (an installer, the stub, its copy on the machine) with `args` and a
   // headless user script (none when empty).
