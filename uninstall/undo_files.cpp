@@ -10,6 +10,7 @@
 // deleted, so a rerun never takes the restored file for one the user changed.
 #include "uninstall/undo_steps.h"
 
+#include "install/file_output.h"
 #include "install/install_log.h"
 #include "install/text_case.h"
 #include "uninstall/file_ops.h"
@@ -55,10 +56,18 @@ bool same_sum(const char* path, unsigned long size, unsigned long crc) {
   return file_sum(path, now_size, now_crc) && now_size == size && now_crc == crc;
 }
 
+// The data of a file that a killed installation was unpacking, beside it under a fixed
+// name derived from it.
+void delete_unpacking_temporary(const UndoFile& file) {
+  std::string unpacked = file.path + UNPACK_TEMP_SUFFIX;
+  delete_file(unpacked.c_str());
+}
+
 }  // namespace
 
 void undo_file(const UndoFile& file) {
   const char* path = file.path.c_str();
+  delete_unpacking_temporary(file);
   bool has_backup = !file.backup.empty() && file_exists(file.backup.c_str());
   if (restored_earlier(file)) {
     if (has_backup) drop_backup(file);

@@ -218,6 +218,22 @@ TEST(Uninstall, TheCopyInTheProductDirectoryRemovesItselfLast) {
   EXPECT_LT(log.find("<FileGone>,C:\\QVX\\QVXUNINS.EXE"), log.find("<DirGone>,C:\\QVX"));
 }
 
+TEST(Uninstall, AnInstallationKilledWhileUnpackingIsRemovedWithItsTemporary) {
+  UninstallMachine m;
+  Snapshot before = m.snapshot();
+  m.begin_installation();
+  m.record("<NewDir>,C:\\QVX");
+  m.installed_file("C:\\QVX\\A.TXT", "QVX/A.TXT", "complete");
+  m.record("<FileInst>,C:\\QVX\\CUT.DAT");  // killed while its data was written
+  m.put("QVX/CUT.DAT~QVX", "half of it");
+  m.write_log();
+
+  run_result r = m.uninstall();
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_TRUE(kept_lines(r).empty()) << r.out;
+  EXPECT_EQ(m.snapshot(), before);
+}
+
 TEST(Uninstall, ALoadedModuleIsReleasedAndRemoved) {
   UninstallMachine m("[modules]\nloaded = C:\\QVX\\QVXPMI.DLL\n");
   install_in_product_directory(m, {{"QVXPMI.DLL", "driver module"}});
