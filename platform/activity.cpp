@@ -46,29 +46,50 @@ void leave(State& s, std::thread::id self) {
   note(s);
 }
 
+// A thread that joined through PM leaves when it is done with PM; one started by
+// _beginthread stays until its function returns.
+void leave_pm(std::thread::id self) {
+  State& s = state();
+  std::lock_guard guard(s.m);
+  auto it = s.threads.find(self);
+  if (it != s.threads.end() && !it->second.started) leave(s, it->first);
+}
+
+// Moves one of the counts by `delta`.
+void count(int State::*counter, int delta) {
+  State& s = state();
+  std::lock_guard guard(s.m);
+  s.*counter += delta;
+  note(s);
+}
+
+// A waiting thread does not count as busy.
+void set_waiting(std::thread::id thread, bool waiting) {
+  State& s = state();
+  std::lock_guard guard(s.m);
+  auto it = s.threads.find(thread);
+  if (it == s.threads.end() || it->second.waiting == waiting) return;
+  it->second.waiting = waiting;
+  s.busy += waiting ? -1 : 1;
+  note(s);
+}
+
+bool quiet(const State& s) { return s.busy == 0 && s.children == 0; }
+
 // A thread that used PM and ends without WinTerminate leaves with its end. The main
 // thread's end is the process's (exit runs this): it stays, so that no idle moment
 // lets the user act while the process ends.
 struct LeaveAtThreadEnd {
   bool armed = false;
   ~LeaveAtThreadEnd() {
-    if (!armed || gettid() == getpid()) return;
-    State& s = state();
-    std::lock_guard guard(s.m);
-    auto it = s.threads.find(std::this_thread::get_id());
-    if (it != s.threads.end() && !it->second.started) leave(s, it->first);
+    if (armed && gettid() != getpid()) leave_pm(std::this_thread::get_id());
   }
 };
 thread_local LeaveAtThreadEnd leave_at_thread_end;
 
 }  // namespace
 
-void thread_starting() {
-  State& s = state();
-  std::lock_guard guard(s.m);
-  ++s.busy;
-  note(s);
-}
+void thread_starting() { count(&State::busy, +1); }
 
 void thread_began() {
   State& s = state();
@@ -76,12 +97,7 @@ void thread_began() {
   s.threads[std::this_thread::get_id()] = Thread{false, true};
 }
 
-void thread_start_failed() {
-  State& s = state();
-  std::lock_guard guard(s.m);
-  --s.busy;
-  note(s);
-}
+void thread_start_failed() { count(&State::busy, -1); }
 
 void thread_ended() {
   State& s = state();
@@ -98,60 +114,29 @@ void pm_joined() {
   note(s);
 }
 
-void pm_left() {
-  State& s = state();
-  std::lock_guard guard(s.m);
-  auto it = s.threads.find(std::this_thread::get_id());
-  if (it != s.threads.end() && !it->second.started) leave(s, it->first);
-}
+void pm_left() { leave_pm(std::this_thread::get_id()); }
 
-void begin_wait() {
-  State& s = state();
-  std::lock_guard guard(s.m);
-  auto it = s.threads.find(std::this_thread::get_id());
-  if (it == s.threads.end() || it->second.waiting) return;
-  it->second.waiting = true;
-  --s.busy;
-  note(s);
-}
+void begin_wait() { set_waiting(std::this_thread::get_id(), true); }
 
 void end_wait() { wake(std::this_thread::get_id()); }
 
-void wake(std::thread::id thread) {
-  State& s = state();
-  std::lock_guard guard(s.m);
-  auto it = s.threads.find(thread);
-  if (it == s.threads.end() || !it->second.waiting) return;
-  it->second.waiting = false;
-  ++s.busy;
-  note(s);
-}
+void wake(std::thread::id thread) { set_waiting(thread, false); }
 
-void child_started() {
-  State& s = state();
-  std::lock_guard guard(s.m);
-  ++s.children;
-  note(s);
-}
+void child_started() { count(&State::children, +1); }
 
-void child_ended() {
-  State& s = state();
-  std::lock_guard guard(s.m);
-  --s.children;
-  note(s);
-}
+void child_ended() { count(&State::children, -1); }
 
 bool idle(uint64_t* generation) {
   State& s = state();
   std::lock_guard guard(s.m);
   if (generation) *generation = s.generation;
-  return s.busy == 0 && s.children == 0;
+  return quiet(s);
 }
 
 uint64_t wait_idle(uint64_t seen) {
   State& s = state();
   std::unique_lock guard(s.m);
-  s.changed.wait(guard, [&] { return s.busy == 0 && s.children == 0 && s.generation != seen; });
+  s.changed.wait(guard, [&] { return quiet(s) && s.generation != seen; });
   return s.generation;
 }
 
