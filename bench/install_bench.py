@@ -11,7 +11,7 @@ Corpora (copied into WORK_DIR, never committed), about --mb MB each:
 
 For each corpus: `qvxpack build` (level 4) against `tar -c | gzip -9`, `qvxpack test` and
 `extract`, and an express installation by the installer (headless) against `tar -xzf`
-of the same tree. Runs are interleaved (ours, theirs, ours, ...) and the figures are
+of the same tree. Runs are interleaved (ours, theirs, theirs, ours, ...) and the figures are
 medians of user+system CPU seconds of the child processes, wall seconds and peak
 resident memory. Every installation is compared with its corpus byte for byte.
 """
@@ -139,9 +139,10 @@ def untar(archive, target):
     return timed(['tar', '-xzf', archive, '-C', target])
 
 
-def same_tree(a, b):
+def same_tree(a, b, added=()):
+    """Whether b holds a's files byte for byte, and nothing more but the names in `added`."""
     compare = filecmp.dircmp(a, b)
-    if compare.left_only or compare.right_only or compare.funny_files:
+    if compare.left_only or set(compare.right_only) - set(added) or compare.funny_files:
         return False
     _, mismatch, errors = filecmp.cmpfiles(a, b, compare.common_files, shallow=False)
     return not mismatch and not errors and all(same_tree(os.path.join(a, d), os.path.join(b, d))
@@ -203,10 +204,15 @@ def main():
         machine = os.path.join(work, name, 'machine')
         untarred = os.path.join(work, name, 'untarred')
         installs, untars = [], []
-        for _ in range(args.runs):
-            installs.append(install(installer, machine))
-            untars.append(untar(tarball, untarred))
-        identical = same_tree(tree, os.path.join(machine, 'C', 'QVX')) and same_tree(tree, untarred)
+        for run in range(args.runs):
+            # Whichever runs second pays for the deletion of the tree before it: take turns.
+            steps = [lambda: installs.append(install(installer, machine)),
+                     lambda: untars.append(untar(tarball, untarred))]
+            for step in steps if run % 2 == 0 else steps[::-1]:
+                step()
+        # The installer adds its uninstaller to the product directory.
+        identical = (same_tree(tree, os.path.join(machine, 'C', 'QVX'), added=['QVXUNINS.EXE'])
+                     and same_tree(tree, untarred))
         print('| %s | %d | %.1f | %.2f / %.2f = %.2fx | %.0f | %.2fx | %.0f / %.0f | %.2f / %.2f = %.2fx | '
               '%.2f / %.2f = %.2fx | %s |' % (
                   name, files, mb, median(packs, 0), median(gzips, 0), median(packs, 0) / median(gzips, 0),
