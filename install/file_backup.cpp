@@ -36,10 +36,13 @@ int save_previous_version(const char* name, const char* full) {
   if (!exists(dir)) {
     APIRET rc = DosCreateDir(dir, nullptr);
     if (rc != NO_ERROR) return report(full, dir, rc);
-    install_log_printf("<NewDir>,%s\r\n", dir);
+    if (install_log_printf("<NewDir>,%s\r\n", dir) != 0) {
+      rmdir(dir);  // a directory the log cannot name would outlive the removal
+      return 1;
+    }
   }
   next_backup_name(dir, backup, sizeof backup);
-  install_log_printf("<FileSaved>,%s,%s\r\n", backup, full);
+  if (install_log_printf("<FileSaved>,%s,%s\r\n", backup, full) != 0) return 1;
   APIRET rc = DosCopy(name, backup, 0);
   return rc == NO_ERROR ? 0 : report(full, backup, rc);
 }

@@ -115,8 +115,12 @@ void create_parent_dirs(const char* name) {
         char full[NAME_COPY_SIZE];
         full_name(copy, full, sizeof full);
         report_write_failure_errno("Error while creating directory", full, errno);
-      } else {
-        install_log_full_path("<NewDir>", copy);
+        return;  // the directories below it cannot be made either: one message tells it
+      }
+      if (install_log_full_path("<NewDir>", copy) != 0) {
+        rmdir(copy);  // a directory the log cannot name would outlive the removal
+        extraction_error_code = 7;
+        return;
       }
     }
     copy[i] = '\\';
@@ -200,7 +204,10 @@ int create_output_file(const char* name, int attributes) {
 
   // The file is named in the log before it exists, so that a crash or kill of the
   // process can never leave a created file that the log does not name.
-  if (!single_file_extraction_flag) install_log_printf("<FileInst>,%s\r\n", output.full);
+  if (!single_file_extraction_flag && install_log_printf("<FileInst>,%s\r\n", output.full) != 0) {
+    extraction_error_code = 7;
+    return -1;
+  }
 
   remove(output.temporary);  // one left by a run that was cut short
   int handle = open(output.temporary, O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, S_IREAD | S_IWRITE | S_IEXEC);

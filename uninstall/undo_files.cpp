@@ -13,7 +13,7 @@
 #include "install/file_output.h"
 #include "install/install_log.h"
 #include "install/text_case.h"
-#include "uninstall/file_ops.h"
+#include "install/file_ops.h"
 #include "uninstall/uninstall_outcome.h"
 #include "platform/os2.h"
 #include "platform/crt.h"

@@ -50,8 +50,8 @@ int run_silently() {
   const char* product = uninstall_plan.product_name.c_str();
   if (status == UNINSTALL_REMOVED) printf("%s %s has been removed.\n", product, uninstall_plan.product_version.c_str());
   else printf("%s %s could not be removed completely; run the uninstaller again to finish.\n", product, uninstall_plan.product_version.c_str());
-  for (const std::string& line : uninstall_kept) printf("Kept: %s\n", line.c_str());
-  if (uninstall_restart_needed) printf("Restart the computer for the changes to take effect.\n");
+  for (const std::string& line : undo_kept) printf("Kept: %s\n", line.c_str());
+  if (undo_restart_needed) printf("Restart the computer for the changes to take effect.\n");
   return status;
 }
 

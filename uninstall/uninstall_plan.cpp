@@ -7,7 +7,7 @@
 #include "install/log_reader.h"
 #include "install/text_case.h"
 #include "install/uninstaller_copy.h"
-#include "uninstall/file_ops.h"
+#include "install/file_ops.h"
 #include "platform/crt.h"
 
 UninstallPlan uninstall_plan;
@@ -20,13 +20,6 @@ UndoFile& file_entry(const char* path) {
   uninstall_plan.files.push_back(UndoFile{});
   uninstall_plan.files.back().path = path;
   return uninstall_plan.files.back();
-}
-
-// The line change of CONFIG.SYS that follows <CFIndex>,N: the two are one write.
-void take_config_change(long index, const LogRecord& record) {
-  bool added = log_record_is(&record, "<CFAddLine>", 2);
-  if (index < 0 || uninstall_plan.config_edits.empty() || (!added && !log_record_is(&record, "<CFRemLine>", 2))) return;
-  uninstall_plan.config_edits.back().changes.push_back(ConfigChange{index, added, record.fields[1]});
 }
 
 void take_installation_record(const LogRecord& record) {
@@ -48,30 +41,23 @@ void take_installation_record(const LogRecord& record) {
     file.crc = strtoul(f[1], nullptr, 16);
   } else if (log_record_is(&record, "<WPSNew>", 1)) {
     uninstall_plan.wps_new_ids.push_back(f[0]);
-  } else if (log_record_is(&record, "<CFSaved>", 2)) {
-    ConfigEdit edit;
-    edit.backup = f[0];
-    edit.config_path = f[1];
-    uninstall_plan.config_edits.push_back(edit);
-  } else if (log_record_is(&record, "<CFDone>", 1) && !uninstall_plan.config_edits.empty()) {
-    uninstall_plan.config_edits.back().done = true;
   }
 }
 
 void read_installation(const InstallLogText* log, const LogSection* section) {
   LogRecord record;
   long position = section->id;
-  long config_index = -1;
+  ConfigEditReader config;
   while (next_log_record(log, section, &position, &record)) {
     if (record.tag[0] == '[') {
       const char* close = strchr(record.tag, ']');
       uninstall_plan.product_name.assign(record.tag + 1, close ? size_t(close - record.tag - 1) : strlen(record.tag + 1));
       continue;
     }
-    if (config_index >= 0) take_config_change(config_index, record);
-    config_index = log_record_is(&record, "<CFIndex>", 1) ? strtol(record.fields[0], nullptr, 10) : -1;
+    take_config_record(&config, record);
     take_installation_record(record);
   }
+  uninstall_plan.config_edits = config.edits;
 }
 
 // Progress records of every uninstallation section of this installation.
@@ -86,8 +72,8 @@ void read_earlier_uninstallations(const InstallLogText* log) {
     else if (log_record_is(&record, "<Uninstall>", 1)) ours = strtol(f[0], nullptr, 10) == uninstall_plan.section_id;
     else if (!ours) continue;
     else if (log_record_is(&record, "<FileRestored>", 1)) uninstall_plan.restored_files.push_back(f[0]);
-    else if (log_record_is(&record, "<CFSaved>", 2)) uninstall_plan.config_undo_backup = f[0];
-    else if (log_record_is(&record, "<CFDone>", 1)) uninstall_plan.config_undo_done = true;
+    else if (log_record_is(&record, "<CFSaved>", 2)) uninstall_plan.config_undo.backup = f[0];
+    else if (log_record_is(&record, "<CFDone>", 1)) uninstall_plan.config_undo.done = true;
   }
 }
 

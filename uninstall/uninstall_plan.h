@@ -6,27 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "install/undo_changes.h"
+
 struct UndoFile {
   std::string path;
   std::string backup;        // its previous version (<FileSaved>), "" when it was new
   bool summed = false;       // completed: size and CRC of <FileSum> are known
   unsigned long size = 0;
   unsigned long crc = 0;     // CRC-32 as zlib counts it
-};
-
-// One line change of CONFIG.SYS: the line that stood (removed) or stands (added) at
-// `index` of the line list when the installation made the change.
-struct ConfigChange {
-  long index = 0;
-  bool added = false;
-  std::string line;
-};
-
-struct ConfigEdit {
-  std::string config_path;
-  std::string backup;        // CONFIG.SYS as it stood before the installation's edit
-  bool done = false;         // <CFDone> was written
-  std::vector<ConfigChange> changes;
 };
 
 struct UninstallPlan {
@@ -39,8 +26,7 @@ struct UninstallPlan {
   std::vector<std::string> wps_new_ids;
   // Left by an interrupted uninstallation of the same section.
   std::vector<std::string> restored_files;  // <FileRestored>
-  std::string config_undo_backup;           // <CFSaved> of the uninstallation
-  bool config_undo_done = false;            // its <CFDone>
+  ConfigUndoProgress config_undo;           // <CFSaved> and <CFDone> of the uninstallation
   bool log_needs_line_end = false;          // the log ends in a record cut by a kill
 };
 

@@ -9,6 +9,7 @@
 #include "install/install_log.h"
 #include "uninstall/uninstall_outcome.h"
 #include "uninstall/uninstall_plan.h"
+#include "install/undo_changes.h"
 #include "uninstall/undo_steps.h"
 #include "platform/crt.h"
 
@@ -57,7 +58,7 @@ int perform_uninstall() {
   undo_files(false);
   for (const ConfigEdit& edit : uninstall_plan.config_edits) {
     uninstall_progress(edit.config_path.c_str());
-    undo_config_edit(edit);
+    undo_config_edit(edit, uninstall_plan.config_undo, uninstall_plan.section_id);
   }
   for (size_t i = uninstall_plan.wps_new_ids.size(); i-- > 0;) {
     uninstall_progress(uninstall_plan.wps_new_ids[i].c_str());
@@ -70,13 +71,13 @@ int perform_uninstall() {
     undo_new_dir(uninstall_plan.new_dirs[i]);
   }
 
-  if (uninstall_failures == 0) install_log_printf("<Uninstalled>,%ld\r\n", uninstall_plan.section_id);
+  if (undo_failures == 0) install_log_printf("<Uninstalled>,%ld\r\n", uninstall_plan.section_id);
   install_log_printf("<End>\r\n");
   bool log_written = ferror(install_log_stream) == 0;
   if (fclose(install_log_stream) != 0) log_written = false;
   install_log_stream = nullptr;
   if (!log_written) report_failure("%s: could not be written completely", install_log_path);
-  return uninstall_failures == 0 ? UNINSTALL_REMOVED : UNINSTALL_FAILED;
+  return undo_failures == 0 ? UNINSTALL_REMOVED : UNINSTALL_FAILED;
 }
 
 void uninstall_thread(void*) {

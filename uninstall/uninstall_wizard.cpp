@@ -65,17 +65,17 @@ void init_result(HWND page) {
   char text[1024];
   snprintf(text, sizeof text, removed ? "%s Removed" : "%s Could Not Be Removed Completely", product());
   WinSetDlgItemText(page, ID_TITLE, text);
-  const char* restart = uninstall_restart_needed ? "  You must reboot for the changes to take effect." : "";
+  const char* restart = undo_restart_needed ? "  You must reboot for the changes to take effect." : "";
   if (removed)
     snprintf(text, sizeof text, "%s has been removed from your computer.%s", product(), restart);
   else
     snprintf(text, sizeof text, "Some parts of %s could not be removed; they are listed below. Run the uninstaller again to finish.%s",
              product(), restart);
   WinSetDlgItemText(page, ID_TEXT1, text);
-  std::string kept = uninstall_kept.empty() ? "Nothing was kept.\r\n" : "Kept:\r\n";
-  for (const std::string& line : uninstall_kept) kept += line + "\r\n";
+  std::string kept = undo_kept.empty() ? "Nothing was kept.\r\n" : "Kept:\r\n";
+  for (const std::string& line : undo_kept) kept += line + "\r\n";
   WinSetDlgItemText(page, ID_KEPT_LIST, kept.c_str());
-  if (uninstall_restart_needed) {
+  if (undo_restart_needed) {
     WinCheckButton(page, ID_REBOOT_NOW, 1);
   } else {
     for (ULONG id : {ID_REBOOT_GROUP, ID_REBOOT_NOW, ID_REBOOT_LATER}) WinShowWindow(WinWindowFromID(page, id), FALSE);
@@ -113,7 +113,7 @@ void command(HWND page, USHORT id) {
     shown_dialog = DLG_PROGRESS;
     WinDismissDlg(page, 0);
   } else if (id == ID_NEXT && shown_dialog == DLG_RESULT) {
-    if (uninstall_restart_needed && WinQueryButtonCheckstate(page, ID_REBOOT_NOW)) reboot_system();
+    if (undo_restart_needed && WinQueryButtonCheckstate(page, ID_REBOOT_NOW)) reboot_system();
     WinDismissDlg(page, 1);
   }
 }

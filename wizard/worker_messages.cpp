@@ -3,10 +3,7 @@
 #include "ace/extract.h"
 #include "core/messages.h"
 #include "core/state.h"
-#include "install/config_sys.h"
-#include "install/install_log.h"
-#include "install/install_thread.h"
-#include "install/wps_objects.h"
+#include "install/finish_installation.h"
 #include "wizard/pages.h"
 #include "wizard/viewer.h"
 #include "platform/crt.h"
@@ -14,7 +11,6 @@
 namespace {
 
 const unsigned viewer_stack_size = 0x8000;
-const ULONG removal_question_style = MB_YESNO | MB_INFORMATION | MB_SYSTEMMODAL | MB_MOVEABLE;
 char readme_name[] = "readme.txt";
 
 }  // namespace
@@ -50,18 +46,8 @@ void show_install_progress(HWND page) {
 void install_finished(HWND page) {
   WinEnableControl(page, ID_BACK, FALSE);
   WinEnableControl(page, ID_NEXT, FALSE);
-  if (installation_state == INSTALL_COMPLETED) {
-    if (create_wps_objects() == 0) edit_config_sys();
-  } else if (show_box("Do you wish to delete the files that were already copied?", removal_question_style) ==
-             MBID_YES) {
-    install_log_printf("<Removed>\r\n<End>\r\n");
-    if (install_log_stream != nullptr) fclose(install_log_stream);
-    install_log_stream = nullptr;
-    remove_copied_files();
-    copied_files_removed_flag = 1;
-    files_done = 0;
-    WinPostMsg(current_page_window, WM_INSTALL_PROGRESS, MPVOID, MPVOID);
-  }
+  finish_installation();
+  if (copied_files_removed_flag) WinPostMsg(current_page_window, WM_INSTALL_PROGRESS, MPVOID, MPVOID);
   WinEnableControl(page, ID_NEXT, TRUE);
   WinPostMsg(page, WM_COMMAND, MPFROMSHORT(ID_NEXT), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
 }

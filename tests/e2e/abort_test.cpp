@@ -64,8 +64,8 @@ TEST(AbortedInstallation, YesDeletesTheCopiedFiles) {
   std::vector<std::string> files = logged_files(log);
   ASSERT_FALSE(files.empty()) << "nothing was unpacked before the prompt";
   for (const std::string& file : files) EXPECT_FALSE(m.exists('C', file)) << file;
-  // Directories the installer created stay.
-  EXPECT_TRUE(m.exists('C', "QVX/disk"));
+  // Directories the installer created go with the files in them.
+  EXPECT_FALSE(m.exists('C', "QVX/disk"));
   EXPECT_FALSE(m.exists('C', "CONFIG.QVX"));  // the run made it, the removal takes it
 }
 

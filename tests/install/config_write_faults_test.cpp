@@ -11,10 +11,6 @@ using namespace enginetest;
 
 namespace {
 
-const std::string config_edited =
-    "LIBPATH=.;C:\\OS2\\DLL;D:\\PRODUCTS\\QVX\\DLL;\r\nSET QVX_HOME=D:\\PRODUCTS\\QVX\r\n"
-    "DEVICE=C:\\OS2\\BOOT\\QVX.SYS\r\n";
-
 // What the failure messages name, by the write that failed.
 const char* const failure_subjects[] = {"The install log \"C:\\OS2\\INSTALL\\KPINST.LOG\"", "The backup \"",
                                         "The new \"C:\\CONFIG.$$$\"", "\"C:\\CONFIG.SYS\" could not be replaced",

@@ -15,10 +15,10 @@
 #include "ace/extract.h"
 #include "core/payload.h"
 #include "core/startup.h"
-#include "install/config_sys.h"
+#include "install/finish_installation.h"
 #include "install/install_log.h"
 #include "install/install_thread.h"
-#include "install/wps_objects.h"
+#include "platform/pm/test_driver.h"
 #include "core/state.h"
 
 extern char** environ;
@@ -78,11 +78,10 @@ namespace {
 
 int progress_messages = 0;
 int abort_at = -1;
-bool remove_on_abort = false;
 
 // What the wizard's progress page does with the worker messages: count progress, press
-// "Exit Installation" when asked to, and on the finished message run the completion
-// step or the removal question, then leave (the completion page closes the log).
+// "Exit Installation" when asked to, and on the finished message end the installation
+// as the wizard does, then leave (the completion page closes the log).
 MRESULT page_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_USER:
@@ -91,15 +90,7 @@ MRESULT page_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         installation_state = INSTALL_ABORTED;
       return 0;
     case WM_USER + 1:
-      if (installation_state == INSTALL_COMPLETED) {
-        if (create_wps_objects() == 0) edit_config_sys();
-      } else if (remove_on_abort) {
-        install_log_printf("<Removed>\r\n<End>\r\n");
-        std::fclose(install_log_stream);
-        install_log_stream = nullptr;
-        remove_copied_files();
-        files_done = 0;
-      }
+      finish_installation();
       WinPostMsg(hwnd, WM_QUIT, 0, 0);
       return 0;
   }
@@ -129,7 +120,12 @@ TEST(EngineChild, DISABLED_Install) {
   for (std::string item; std::getline(select, item, ',');) package_selection[std::stoi(item)] = 1;
   activate_driver_flag = std::atoi(setting("QVX_ENGINE_ACTIVATE", "0"));
   abort_at = std::atoi(setting("QVX_ENGINE_ABORT_AT", "-1"));
-  remove_on_abort = std::string(setting("QVX_ENGINE_REMOVE", "no")) == "yes";
+  // The removal question's default button is Yes; "no" is its own line after the
+  // user's script.
+  if (std::string(setting("QVX_ENGINE_REMOVE", "no")) != "yes") {
+    std::string script = enginetest::read_file(setting("OS2_PM_SCRIPT", ""));
+    pm::test::use_script(script + "\nmsgbox \"Do you wish to delete the files*\" no\n");
+  }
 
   WinRegisterClass(hab, "EnginePage", page_proc, 0, 0);
   current_page_window = WinCreateWindow(HWND_DESKTOP, "EnginePage", "", 0, 0, 0, 100, 100, NULLHANDLE,

@@ -131,7 +131,7 @@ TEST_F(FileOutput, DirectoryEntriesAndNamesHeldByOtherThings) {
                                      "<FileSum>,0,00000000,C:\\OUT\\EMPTY"}));
 }
 
-TEST_F(FileOutput, ParentDirectoriesThatCannotBeMadeAreReportedOneByOne) {
+TEST_F(FileOutput, AParentDirectoryThatCannotBeMadeIsReportedOnceForTheDirectoriesBelowIt) {
   write_file(host("C:\\OUT\\PLAIN"), "a file where a directory should be");
   std::vector<std::string> shown;
   open_test_log();
@@ -142,9 +142,7 @@ TEST_F(FileOutput, ParentDirectoriesThatCannotBeMadeAreReportedOneByOne) {
   EXPECT_LT(create("OUT\\PLAIN\\SUB\\DEEP\\X.DAT", 0x20, shown), 0);
   EXPECT_EQ(extraction_error_code, 7);
   EXPECT_EQ(shown, (lines{"Quorvix Setup|Error while creating directory \"C:\\OUT\\PLAIN\\SUB\": its directory does "
-                          "not exist. Installation aborted!|OK",
-                          "Quorvix Setup|Error while creating directory \"C:\\OUT\\PLAIN\\SUB\\DEEP\": its "
-                          "directory does not exist. Installation aborted!|OK"}));
+                          "not exist. Installation aborted!|OK"}));
   // With the error code set, no further entry is written.
   EXPECT_LT(create("OUT\\LATER.DAT", 0x20, shown), 0);
   EXPECT_FALSE(fs::exists(host("C:\\OUT\\LATER.DAT")));
@@ -202,9 +200,11 @@ TEST_F(WizardFile, DestinationPathLongerThanItsStorageIsRefused) {
   strcpy(user_path, "C:\\QVX");  // "USERDIR\" + 505 characters become 512
   locate_package(0);
   reset_extraction_state();
+  open_test_log();
   testing::internal::CaptureStderr();
   extract_package(nullptr);
   std::vector<std::string> shown = boxes(testing::internal::GetCapturedStderr());
+  close_test_log();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].rfind("Quorvix Setup|Could not create destination file \"C:\\QVX\\nnn", 0), 0u) << shown[0];
   EXPECT_EQ(installation_state, INSTALL_ABORTED);

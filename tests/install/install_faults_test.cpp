@@ -47,7 +47,7 @@ TEST_F(InstallRun, AbortStopsBeforeTheNextFileAndRemovalDeletesOnlyThisRunsFiles
   EXPECT_FALSE(fs::exists(d("PRODUCTS/QVX/disk/setup.cmd")));
   EXPECT_FALSE(fs::exists(d("PRODUCTS/QVX/QVXPMI.DLL")));
   EXPECT_FALSE(fs::exists(d("PRODUCTS/QVX/empty")));
-  EXPECT_TRUE(fs::is_directory(d("PRODUCTS/QVX/disk")));  // directories stay
+  EXPECT_FALSE(fs::exists(d("PRODUCTS/QVX/disk")));  // a directory this run made goes when empty
   // The first run's files, CONFIG.SYS and objects are untouched; no session ran.
   EXPECT_EQ(read_file(c("QVXDATA/MODES/GRAPHICS.QVD")), f.graphics);
   EXPECT_EQ(read_file(c("readme.txt")), f.readme);

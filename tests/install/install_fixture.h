@@ -68,6 +68,11 @@ inline const char* const setup_cmd =
 inline const std::string config_before =
     "LIBPATH=.;C:\\OS2\\DLL;\r\nSET QVX_HOME=C:\\OLD\r\nDEVICE=C:\\OS2\\BOOT\\qvx.sys\r\n";
 
+// CONFIG.SYS after the test product's rules, with the user path D:\PRODUCTS\QVX.
+inline const std::string config_edited =
+    "LIBPATH=.;C:\\OS2\\DLL;D:\\PRODUCTS\\QVX\\DLL;\r\nSET QVX_HOME=D:\\PRODUCTS\\QVX\r\n"
+    "DEVICE=C:\\OS2\\BOOT\\QVX.SYS\r\n";
+
 // The header of the test product: WPS lists and CONFIG.SYS rules included.
 inline std::vector<std::string> product_fields() {
   std::vector<std::string> fields = qvxtest::sample_header_fields(2);
@@ -170,6 +175,32 @@ inline lines without_tags(const lines& log, std::initializer_list<const char*> t
     if (!drop) kept.push_back(line);
   }
   return kept;
+}
+
+// A file or directory of the machine as the removal must give it back.
+struct Entry {
+  std::string contents;
+  time_t modified;
+  unsigned mode;
+  bool operator==(const Entry&) const = default;
+};
+
+// Every file and directory of drives C and D but the log and the CONFIG.SYS backup.
+inline std::map<std::string, Entry> machine_tree(const fs::path& machine) {
+  std::map<std::string, Entry> tree;
+  for (char letter : {'C', 'D'}) {
+    fs::path root = machine / std::string(1, letter);
+    if (!fs::exists(root)) continue;
+    for (const auto& item : fs::recursive_directory_iterator(root)) {
+      std::string rel = std::string(1, letter) + "/" + fs::relative(item.path(), root).string();
+      if (rel == "C/OS2/INSTALL/KPINST.LOG" || rel == "C/CONFIG.QVX") continue;
+      struct stat st;
+      ::stat(item.path().c_str(), &st);
+      bool file = item.is_regular_file();
+      tree[rel] = {file ? read_file(item.path()) : "", file ? st.st_mtime : 0, (unsigned)(st.st_mode & 0777)};
+    }
+  }
+  return tree;
 }
 
 inline std::string outcome(const ChildResult& r) {

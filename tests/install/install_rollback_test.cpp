@@ -10,31 +10,6 @@ using namespace enginetest;
 
 namespace {
 
-struct Entry {
-  std::string contents;
-  time_t modified;
-  unsigned mode;
-  bool operator==(const Entry&) const = default;
-};
-
-// Every file and directory of drives C and D but the log and the CONFIG.SYS backup.
-std::map<std::string, Entry> machine_tree(const fs::path& machine) {
-  std::map<std::string, Entry> tree;
-  for (char letter : {'C', 'D'}) {
-    fs::path root = machine / std::string(1, letter);
-    if (!fs::exists(root)) continue;
-    for (const auto& item : fs::recursive_directory_iterator(root)) {
-      std::string rel = std::string(1, letter) + "/" + fs::relative(item.path(), root).string();
-      if (rel == "C/OS2/INSTALL/KPINST.LOG" || rel == "C/CONFIG.QVX") continue;
-      struct stat st;
-      ::stat(item.path().c_str(), &st);
-      bool file = item.is_regular_file();
-      tree[rel] = {file ? read_file(item.path()) : "", file ? st.st_mtime : 0, (unsigned)(st.st_mode & 0777)};
-    }
-  }
-  return tree;
-}
-
 TEST_F(InstallRun, RemovalRestoresReplacedFilesAndDeletesWhatTheRunCreated) {
   provision();
   qvxtest::write_text(c("QVX/KEEP.DAT"), "the user's own version");
@@ -73,7 +48,7 @@ TEST_F(InstallRun, NamesThatForgeRecordsOrNameTheInstallersOwnFilesAreRefused) {
 
     ChildResult r = run({{"QVX_ENGINE_SELECT", "0"}, {"QVX_ENGINE_REMOVE", "yes"}});
     EXPECT_EQ(outcome(r), "progress=4 state=2 failure=1") << r.err;  // 2 files, then the removals of A.DAT and CONFIG.QVX
-    EXPECT_EQ(message_boxes(r).size(), 2u) << r.err;  // the refusal, then "Error unpacking files"
+    EXPECT_EQ(message_boxes(r).size(), 3u) << r.err;  // the refusal, "Error unpacking files", the removal question
     EXPECT_EQ(read_file(c("CONFIG.SYS")), config_before);
     std::string text = read_file(c("OS2/INSTALL/KPINST.LOG"));
     EXPECT_EQ(text.substr(0, log_before.size()), log_before);

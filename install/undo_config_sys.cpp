@@ -9,12 +9,12 @@
 // Before CONFIG.SYS is replaced it is copied to a backup named in <CFSaved>; <CFDone>
 // follows the replacement. A rerun after a kill between the two sees CONFIG.SYS differ
 // from that backup and knows the replacement happened.
-#include "uninstall/undo_steps.h"
+#include "install/undo_changes.h"
 
 #include "core/state.h"
+#include "install/file_ops.h"
 #include "install/install_log.h"
-#include "uninstall/file_ops.h"
-#include "uninstall/uninstall_outcome.h"
+#include "install/undo_outcome.h"
 #include "platform/os2.h"
 #include "platform/crt.h"
 
@@ -93,13 +93,13 @@ void reverse_changes(const ConfigEdit& edit, Lines& lines) {
   }
 }
 
-// The uninstallation's own backup of CONFIG.SYS, below the installer's backups.
-std::string undo_backup_path() {
+// The undo's own backup of CONFIG.SYS, below the installer's backups.
+std::string undo_backup_path(long section_id) {
   std::string directory = install_log_path;
   directory = directory.substr(0, directory.find_last_of('\\')) + "\\QVXSAVE";
   DosCreateDir(directory.c_str(), nullptr);
   char name[16];
-  snprintf(name, sizeof name, "\\U%07lX.SYS", uninstall_plan.section_id & 0xFFFFFFFL);
+  snprintf(name, sizeof name, "\\U%07lX.SYS", section_id & 0xFFFFFFFL);
   return directory + name;
 }
 
@@ -114,9 +114,9 @@ std::string temporary_path(const std::string& config_path) {
 const char* cause(APIRET rc) { return rc == ERROR_DISK_FULL ? "the drive is full" : "access denied"; }
 
 // Backs CONFIG.SYS up, then replaces it by `backup` (when given) or by `text`.
-bool replace_config(const ConfigEdit& edit, const std::string* backup, const std::string& text) {
+bool replace_config(const ConfigEdit& edit, long section_id, const std::string* backup, const std::string& text) {
   const char* config = edit.config_path.c_str();
-  std::string saved = undo_backup_path();
+  std::string saved = undo_backup_path(section_id);
   APIRET rc = DosCopy(config, saved.c_str(), DCPY_EXISTING);
   if (rc != NO_ERROR) {
     report_failure("%s: could not be backed up to %s (%s), left unchanged", config, saved.c_str(), cause(rc));
@@ -136,15 +136,15 @@ bool replace_config(const ConfigEdit& edit, const std::string* backup, const std
     return false;
   }
   install_log_printf("<CFDone>,%s\r\n", config);
-  uninstall_restart_needed = 1;
+  undo_restart_needed = 1;
   return true;
 }
 
 // Backups that are no longer needed once CONFIG.SYS reads as before the installation.
-void drop_backups(const ConfigEdit& edit, const std::string& now) {
+void drop_backups(const ConfigEdit& edit, long section_id, const std::string& now) {
   std::string before;
   bool restored = read_whole_file(edit.backup.c_str(), before) && before == now;
-  std::string saved = undo_backup_path();
+  std::string saved = undo_backup_path(section_id);
   if (restored) {
     delete_file(edit.backup.c_str());
     delete_file(saved.c_str());
@@ -155,7 +155,23 @@ void drop_backups(const ConfigEdit& edit, const std::string& now) {
 
 }  // namespace
 
-void undo_config_edit(const ConfigEdit& edit) {
+void take_config_record(ConfigEditReader* reader, const LogRecord& record) {
+  long index = reader->pending_index;
+  reader->pending_index = log_record_is(&record, "<CFIndex>", 1) ? strtol(record.fields[0], nullptr, 10) : -1;
+  bool added = log_record_is(&record, "<CFAddLine>", 2);
+  if (index >= 0 && !reader->edits.empty() && (added || log_record_is(&record, "<CFRemLine>", 2))) {
+    reader->edits.back().changes.push_back(ConfigChange{index, added, record.fields[1]});
+  } else if (log_record_is(&record, "<CFSaved>", 2)) {
+    ConfigEdit edit;
+    edit.backup = record.fields[0];
+    edit.config_path = record.fields[1];
+    reader->edits.push_back(edit);
+  } else if (log_record_is(&record, "<CFDone>", 1) && !reader->edits.empty()) {
+    reader->edits.back().done = true;
+  }
+}
+
+void undo_config_edit(const ConfigEdit& edit, const ConfigUndoProgress& earlier, long section_id) {
   const char* config = edit.config_path.c_str();
   remove(temporary_path(edit.config_path).c_str());  // left by a kill while it was written
   std::string now, before, saved;
@@ -165,18 +181,16 @@ void undo_config_edit(const ConfigEdit& edit) {
   }
   bool have_before = read_whole_file(edit.backup.c_str(), before);
   // An interrupted removal that replaced CONFIG.SYS: it now differs from its backup.
-  bool undone = uninstall_plan.config_undo_done ||
-                (!uninstall_plan.config_undo_backup.empty() &&
-                 read_whole_file(uninstall_plan.config_undo_backup.c_str(), saved) && saved != now);
+  bool undone = earlier.done || (!earlier.backup.empty() && read_whole_file(earlier.backup.c_str(), saved) && saved != now);
   if (undone) {
-    if (!uninstall_plan.config_undo_done) install_log_printf("<CFDone>,%s\r\n", config);
-    drop_backups(edit, now);
+    if (!earlier.done) install_log_printf("<CFDone>,%s\r\n", config);
+    drop_backups(edit, section_id, now);
     return;
   }
-  // Without <CFDone> the edit took effect exactly when CONFIG.SYS differs from its backup.
+  // Without <CFDone> the edit took effect exactly when CONFIG.SYS differs from its backup;
+  // a backup that is not there was never complete, so CONFIG.SYS was never replaced.
   if (!edit.done && (!have_before || before == now)) {
-    if (!have_before) report_failure("%s: its backup %s is missing, its changes were not undone", config, edit.backup.c_str());
-    else delete_file(edit.backup.c_str());
+    if (have_before) delete_file(edit.backup.c_str());
     return;
   }
 
@@ -185,6 +199,6 @@ void undo_config_edit(const ConfigEdit& edit) {
   bool exact = have_before && replay_forward(edit.changes, expected) && expected == lines;
   if (!exact) reverse_changes(edit, lines);
   std::string text = exact ? before : join_lines(lines);
-  if (text != now && !replace_config(edit, exact ? &edit.backup : nullptr, text)) return;
-  drop_backups(edit, text);
+  if (text != now && !replace_config(edit, section_id, exact ? &edit.backup : nullptr, text)) return;
+  drop_backups(edit, section_id, text);
 }

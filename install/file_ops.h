@@ -1,4 +1,4 @@
-// File operations of the uninstaller over the OS/2 calls: the sum of a file, and
+// File operations of undoing an installation over the OS/2 calls: the sum of a file, and
 // deleting or replacing files that a loaded module or the read-only attribute holds.
 #pragma once
 

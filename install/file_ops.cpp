@@ -1,10 +1,10 @@
-// File operations of the uninstaller. On OS/2 the file of a loaded module (a display
-// driver DLL in use, the running uninstaller itself) cannot be deleted or replaced until
-// DosReplaceModule releases it; the module keeps running from memory until the next
-// start.
+// File operations of undoing an installation (the removal and the uninstaller). On OS/2
+// the file of a loaded module (a display driver DLL in use, the running uninstaller
+// itself) cannot be deleted or replaced until DosReplaceModule releases it; the module
+// keeps running from memory until the next start.
 #include "ace/ace_reader.h"
-#include "uninstall/file_ops.h"
-#include "uninstall/uninstall_outcome.h"
+#include "install/file_ops.h"
+#include "install/undo_outcome.h"
 #include "platform/os2.h"
 #include "platform/crt.h"
 
@@ -16,7 +16,7 @@ bool release_file(const char* path) {
   bool released = false;
   HMODULE module;
   if (DosQueryModuleHandle(path, &module) == NO_ERROR && DosReplaceModule(path, nullptr, nullptr) == NO_ERROR) {
-    uninstall_restart_needed = 1;
+    undo_restart_needed = 1;
     released = true;
   }
   FILESTATUS3 status;

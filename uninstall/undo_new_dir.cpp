@@ -1,19 +1,9 @@
-// Workplace Shell objects and directories that the installation created.
+// Directories that the installation created.
 #include "install/install_log.h"
-#include "uninstall/file_ops.h"
 #include "uninstall/uninstall_outcome.h"
 #include "uninstall/undo_steps.h"
 #include "platform/os2.h"
 #include "platform/crt.h"
-
-void undo_wps_object(const std::string& object_id) {
-  HOBJECT object = WinQueryObject(object_id.c_str());
-  if (object != NULLHANDLE && !WinDestroyObject(object)) {
-    report_failure("Workplace Shell object %s: could not be destroyed", object_id.c_str());
-    return;
-  }
-  install_log_printf("<WPSGone>,%s\r\n", object_id.c_str());
-}
 
 void undo_new_dir(const std::string& directory) {
   FILESTATUS3 status;
