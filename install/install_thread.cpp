@@ -18,6 +18,15 @@
 
 enum { DID_PROGRESS_TEXT = 358 };
 
+// One level: made and logged, or not left at all (a directory the log cannot name would
+// outlive the removal). False when the log failed and nothing more may be made.
+static bool make_logged_dir(const char* dir) {
+  if (DosCreateDir(dir, nullptr) != NO_ERROR) return true;  // there already: not this run's
+  if (install_log_printf("<NewDir>,%s\r\n", dir) == 0) return true;
+  rmdir(dir);
+  return false;
+}
+
 // Creates a directory level by level, logging each one made, so that the removal and
 // the uninstaller take away exactly those. Failures are passed over.
 static void create_logged_dirs(const char* path) {
@@ -26,10 +35,10 @@ static void create_logged_dirs(const char* path) {
   for (size_t i = 3; i < strlen(copy); i++) {
     if (copy[i] != '\\') continue;
     copy[i] = '\0';
-    if (DosCreateDir(copy, nullptr) == NO_ERROR) install_log_printf("<NewDir>,%s\r\n", copy);
+    if (!make_logged_dir(copy)) return;
     copy[i] = '\\';
   }
-  if (DosCreateDir(copy, nullptr) == NO_ERROR) install_log_printf("<NewDir>,%s\r\n", copy);
+  make_logged_dir(copy);
 }
 
 static void make_install_drive_root_current() {
