@@ -158,6 +158,7 @@ bool installer_writer::open(const std::string& out_path, std::string& error) {
 }
 
 bool installer_writer::write(const void* data, std::size_t size, std::string& error) {
+  if (size == 0) return true;  // an empty piece may come without data: fwrite takes none
   if (std::fwrite(data, 1, size, file_) != size) return fail(std::strerror(errno), error);
   written_ += size;
   return true;
