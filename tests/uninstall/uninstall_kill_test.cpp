@@ -70,6 +70,7 @@ void kill_after(UninstallMachine& m, uintmax_t bytes, const fs::path& machine) {
       waitpid(child, &status, 0);
       return;
     }
+    usleep(200);  // leaves the uninstaller the second core; a kill a record later is as good
   }
 }
 
