@@ -192,8 +192,11 @@ void extract_wizard_file(const char* name) {
   single_file_extraction_flag = 1;
   change_to_boot_root();
   remove(name);
-  locate_package(0);
-  reset_extraction_state();
-  extract_package(name);
+  // Without its package the wizard goes on without the file; the installation will
+  // fail on the damaged installer through its own path.
+  if (locate_package(0)) {
+    reset_extraction_state();
+    extract_package(name);
+  }
   single_file_extraction_flag = 0;
 }

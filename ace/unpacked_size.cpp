@@ -49,7 +49,7 @@ double selected_unpacked_bytes(const char* user_dir, char drive, unsigned long u
   double bytes = 0;
   for (int i = 0; i < package_count && i < MAX_PACKAGES; i++) {
     if (package_selection[i] != 1) continue;
-    locate_package(i);
+    if (!locate_package(i)) continue;  // the installation reports the damaged installer
     reset_extraction_state();  // also forgets the reader's buffers: allocate after it
     ace_scratch_buffer = (unsigned char*)malloc(ACE_SCRATCH_BUFFER_SIZE);
     ace_header_buffer = (unsigned char*)malloc(ACE_HEADER_BUFFER_SIZE);

@@ -39,12 +39,16 @@ namespace {
 void show_install_error(int kind, const char* format, va_list args) {
   char text[1024];
   if (vsnprintf(text, sizeof text, format, args) < 0) text[0] = '\0';
-  installation_state = INSTALL_ABORTED;
-  failure_kind = kind;
+  mark_installation_failed(kind);
   show_box(text, MB_OK | MB_ERROR | MB_SYSTEMMODAL | MB_MOVEABLE);
 }
 
 }  // namespace
+
+void mark_installation_failed(int kind) {
+  installation_state = INSTALL_ABORTED;
+  failure_kind = kind;
+}
 
 void install_error_box(const char* format, ...) {
   va_list args;

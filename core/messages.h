@@ -13,6 +13,10 @@ int message_box(const char* format, ...);
 // into 1024 bytes).
 void install_error_box(const char* format, ...);
 
+// Marks the installation aborted with failure kind `kind`, for a failure whose box was
+// shown already.
+void mark_installation_failed(int kind);
+
 // A change the installation cannot make (a full disk, a file that cannot be written):
 // the same box, failure kind 3. The text names the file and the cause, so nothing is
 // added about a damaged installer.

@@ -20,6 +20,6 @@ long find_marker(const char* marker);
 int load_setup_header();
 
 // Positions the own executable stream at the first byte of package `package`'s archive
-// and sets the package state. Returns 1; ends the process (exit code 2) when the
-// package marker is missing.
+// and sets the package state. Returns 1; 0 after telling the user when the package
+// marker is missing (a damaged installer): the caller ends its work as failed.
 int locate_package(int package);

@@ -58,7 +58,10 @@ static void extract_selected_packages() {
   }
   for (int i = 0; i < package_count && i < MAX_PACKAGES; i++) {
     if (package_selection[i] != 1) continue;
-    locate_package(i);
+    if (!locate_package(i)) {
+      mark_installation_failed(FAILURE_ERROR_REPORTED);  // the installer is damaged
+      return;
+    }
     reset_extraction_state();
     WinSetDlgItemText(current_page_window, DID_PROGRESS_TEXT, "Press \"Exit Installation\" to Abort.");
     extract_package(nullptr);

@@ -7,6 +7,7 @@
 
 // Product headers last: platform/crt.h maps C runtime names with macros.
 #include "tools/qvxpack/payload_writer.h"
+#include "core/messages.h"
 #include "core/payload.h"
 #include "core/state.h"
 #include "platform/os2.h"
@@ -258,10 +259,15 @@ TEST_F(LocatePackage, TakesNumbersWithoutTerminatorAsFarAsRead) {
   EXPECT_EQ(package_archive_offset, 10 + 11);
 }
 
-TEST_F(LocatePackage, EndsTheProcessWhenTheMarkerIsMissing) {
+std::vector<std::string> shown_boxes;
+
+TEST_F(LocatePackage, AMissingMarkerIsToldAndReportedToTheCaller) {
   use(worked_example());
-  EXPECT_EXIT((start_pm(), locate_package(2)), ::testing::ExitedWithCode(2),
-              "Could not find ACE header in executable\\.");
+  shown_boxes.clear();
+  box_report = [](const char* text, const char*) { shown_boxes.push_back(text); };
+  EXPECT_EQ(locate_package(2), 0);
+  box_report = nullptr;
+  EXPECT_EQ(shown_boxes, std::vector<std::string>{"Could not find ACE header in executable."});
 }
 
 TEST_F(SetupHeader, EndsTheProcessWhenTheMarkerIsMissing) {

@@ -56,16 +56,19 @@ class DemoMachine {
   run_result run(const std::string& script) {
     fs::path file = box_.work / "user.script";
     write_text(file, script);
-    result_ = box_.run(demo_installer(), {{"OS2_PM_SCRIPT", file.string()}});
+    result_ = box_.run(installer_, {{"OS2_PM_SCRIPT", file.string()}});
     return result_;
   }
 
   // Runs the demo installer with command-line arguments and no user script, and the
   // `extra` environment (OS2_FAULT_WRITE, for one).
   run_result run_with(const std::vector<std::string>& args, const std::map<std::string, std::string>& extra = {}) {
-    result_ = box_.run(demo_installer(), extra, "", args);
+    result_ = box_.run(installer_, extra, "", args);
     return result_;
   }
+
+  // Later runs use `installer` (a damaged copy of the demo's, for one) instead.
+  void use_installer(const fs::path& installer) { installer_ = installer; }
 
   // A file of a drive, by its path below the drive's root with '/' separators.
   fs::path host(char drive, const std::string& path) const { return box_.drive(drive) / path; }
@@ -98,6 +101,7 @@ class DemoMachine {
 
  private:
   installer_sandbox box_;
+  fs::path installer_ = demo_installer();
   run_result result_;
 };
 

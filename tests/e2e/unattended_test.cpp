@@ -246,6 +246,32 @@ TEST(Unattended, AFullDiskWhileUnpackingEndsWithStatus5AndTakesTheFilesAway) {
   }
 }
 
+TEST(Unattended, AnInstallerCutAfterItsFirstPackageFailsWithStatus5AndTakesTheFilesAway) {
+  DemoMachine m;
+  std::string image = read_text(demo_installer());
+  size_t second_package = image.rfind("KELPAR-ACE1");
+  ASSERT_NE(second_package, std::string::npos);
+  fs::path damaged = m.machine_dir().parent_path() / "damaged.exe";
+  write_text(damaged, image.substr(0, second_package));
+  fs::permissions(damaged, fs::perms::owner_all);
+  m.use_installer(damaged);
+  Tree before = machine_tree(m);
+
+  run_result r = run_unattended(m, express_response);
+  EXPECT_EQ(r.exit_code, 5) << r.err;
+  EXPECT_TRUE(contains(r.err, "Could not find ACE header in executable.")) << r.err;
+  EXPECT_TRUE(contains(r.err, "Result: the installation failed")) << r.err;
+  EXPECT_TRUE(contains(m.install_log(), "<Removed>\r\n<End>\r\n"));
+  EXPECT_EQ(m.config_sys(), initial_config_sys);
+  EXPECT_FALSE(m.exists('C', "OS2/WPSOBJ.TXT"));
+  EXPECT_FALSE(m.restart_requested());
+  // Every file of the run is gone again; only its log section and the response remain.
+  Tree after = machine_tree(m);
+  after.erase("C/OS2/INSTALL/KPINST.LOG");
+  after.erase("C/QVX.RSP");
+  EXPECT_EQ(after, before);
+}
+
 TEST(Unattended, TooLittleRoomOnTheDestinationDriveInstallsNothing) {
   DemoMachine m;
   write_text(m.machine_dir() / "machine.ini", read_text(m.machine_dir() / "machine.ini") + "[free_space_mb]\nD = 0\n");
