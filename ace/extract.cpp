@@ -192,11 +192,10 @@ void extract_wizard_file(const char* name) {
   single_file_extraction_flag = 1;
   change_to_boot_root();
   remove(name);
-  // Without its package the wizard goes on without the file; the installation will
-  // fail on the damaged installer through its own path.
-  if (locate_package(0)) {
-    reset_extraction_state();
-    extract_package(name);
-  }
+  // Without package 0 the wizard cannot show its pages: the program ends as at start-up
+  // (this runs on the wizard's own thread, before any installation).
+  if (!locate_package(0)) exit(2);
+  reset_extraction_state();
+  extract_package(name);
   single_file_extraction_flag = 0;
 }
