@@ -111,7 +111,8 @@ void install_thread(void*) {
   keep_first_config_backup();
 
   if (activate_driver_flag && installation_state == INSTALL_COMPLETED) {
-    char* parameters = expand_variables("/c %USERPATH%\\disk\\setup.cmd qvx ");
+    // Quoted: the user's directory may hold blanks.
+    char* parameters = expand_variables("/c \"%USERPATH%\\disk\\setup.cmd\" qvx ");
     run_setup_session(parameters);
     free(parameters);
   }

@@ -283,4 +283,14 @@ TEST(Unattended, TooLittleRoomOnTheDestinationDriveInstallsNothing) {
   EXPECT_EQ(machine_tree(m), before);
 }
 
+TEST(Unattended, ADestinationWithABlankRunsTheSetupCommandFile) {
+  DemoMachine m;
+  run_result r = run_unattended(
+      m, "AcceptLicense = yes\nInstallType = custom\nDestination = D:\\My Apps\\QVX\nActivateDriver = yes\n"
+         "Restart = no\n");
+  EXPECT_EQ(r.exit_code, 6) << r.err;  // installed, CONFIG.SYS changed, no restart asked for
+  EXPECT_FALSE(contains(r.err, "while attempting to run SETUP.CMD")) << r.err;
+  EXPECT_TRUE(starts_with(m.text('D', "My Apps/QVX/disk/setup.log"), "Lumetra Quorvix setup run on"));
+}
+
 }  // namespace

@@ -148,4 +148,33 @@ TEST_F(SetupSession, OnlyCmdExeWithSlashCStarts) {
   EXPECT_EQ(DosStartSession(&start, &session, &pid), (APIRET)ERROR_INVALID_PARAMETER);
 }
 
+// CMD.EXE takes a first word in double quotes as one path, blanks included; an
+// unquoted first word ends at its first blank.
+TEST_F(SetupSession, AQuotedCommandFilePathMayHoldBlanks) {
+  fs::create_directories(host("C:\\Q V X\\disk"));
+  write_file(host("C:\\Q V X\\disk\\setup.cmd"), marker_script);
+  struct { const char* inputs; const char* done; const char* error; } cases[] = {
+      {"/c \"C:\\Q V X\\disk\\setup.cmd\" qvx ", "args=[qvx ]\n", nullptr},
+      {"/c \"C:\\Q V X\\disk\\setup.cmd\"", "args=[]\n", nullptr},
+      {"/c C:\\Q V X\\disk\\setup.cmd qvx", nullptr, "Error 2 while"},
+      {"/c \"C:\\Q V X\\disk\\setup.cmd qvx", nullptr, "Error 87 while"},
+  };
+  for (const auto& c : cases) {
+    std::error_code ignored;
+    (fs::remove)(host("C:\\QVX\\disk\\done.txt"), ignored);
+    testing::internal::CaptureStderr();
+    int result = run_setup_session(c.inputs);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, c.error ? 1 : 0) << c.inputs;
+    if (c.error) {
+      EXPECT_NE(err.find(c.error), std::string::npos) << c.inputs << err;
+    }
+    EXPECT_EQ(fs::exists(host("C:\\QVX\\disk\\done.txt")), c.done != nullptr) << c.inputs;
+    if (c.done) {
+      EXPECT_EQ(read_file(host("C:\\QVX\\disk\\done.txt")), c.done) << c.inputs;
+    }
+  }
+  fs::remove_all(host("C:\\Q V X"));
+}
+
 }  // namespace
