@@ -34,6 +34,9 @@ void remove_this_run() {
 
 void finish_installation() {
   if (installation_state == INSTALL_COMPLETED && create_wps_objects() == 0) edit_config_sys();
+  // The closing record is the completed installation's last step: when it cannot be
+  // written, the installation failed like at any other step.
+  if (installation_state == INSTALL_COMPLETED) close_install_log();
   if (installation_state == INSTALL_COMPLETED) return;
   if (show_box("Do you wish to delete the files that were already copied?", removal_question_style) == MBID_YES)
     remove_this_run();

@@ -28,6 +28,14 @@ static void log_write_failed(int error_number) {
                     cause);
 }
 
+int close_install_log() {
+  if (install_log_closed_flag || install_log_stream == nullptr) return 0;
+  int failed = install_log_printf("<End>\r\n");
+  fclose(install_log_stream);
+  install_log_stream = nullptr;
+  return failed;
+}
+
 int install_log_printf(const char* format, ...) {
   if (install_log_stream == nullptr || install_log_failed_flag) return 1;
   va_list args, measure;

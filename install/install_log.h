@@ -12,6 +12,10 @@
 // (no log open, or the log cannot be written).
 int install_log_printf(const char* format, ...);
 
+// Ends the log with its closing record and closes it, unless the removal has closed it
+// already: 0 when the record is in the file, 1 when it is not (reported like any record).
+int close_install_log();
+
 // Writes "<tag>,PATH\r\n" by the full path rule: an absolute name (':' as its second
 // character) stands alone, a relative one is prefixed with the install drive root.
 int install_log_full_path(const char* tag, const char* name);

@@ -2,6 +2,7 @@
 // templates show it; after a failed or aborted one it says that the installation did
 // not complete and whether the copied files were removed, and offers no restart.
 #include "core/state.h"
+#include "install/install_log.h"
 #include "wizard/pages.h"
 #include "platform/crt.h"
 
@@ -34,7 +35,7 @@ void init_completion(HWND page) {
   if (installation_state == INSTALL_ABORTED) show_not_completed(page);
   // After a completed installation the restart it needs is the preselected answer.
   if (installation_state == INSTALL_COMPLETED) WinCheckButton(page, ID_CHOICE1, 1);
-  finish_install_log();
+  close_install_log();
 }
 
 bool restart_offered() { return installation_state != INSTALL_ABORTED; }

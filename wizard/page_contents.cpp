@@ -81,14 +81,6 @@ void detect_display() {
 
 void start_installation() { _beginthread(install_thread, nullptr, worker_stack_size, nullptr); }
 
-void finish_install_log() {
-  if (!install_log_closed_flag && install_log_stream != nullptr) {
-    install_log_printf("<End>\r\n");
-    fclose(install_log_stream);
-    install_log_stream = nullptr;
-  }
-}
-
 void init_page_contents(HWND page) {
   switch (current_page_index) {
     case PAGE_WELCOME: init_welcome(page); break;

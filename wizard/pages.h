@@ -66,7 +66,6 @@ void detect_display();
 // Starts the installation thread; it reports to the current page window.
 void start_installation();
 // Ends the install log's section with "<End>" unless the removal already closed it.
-void finish_install_log();
 
 // The directory of an express installation: "C:\QVX" on the boot drive.
 enum { EXPRESS_PATH_SIZE = 8 };

@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/state.h"
 #include "install/file_output.h"
+#include "install/install_log.h"
 #include "wizard/destination_check.h"
 #include "wizard/pages.h"
 #include "wizard/probes.h"
@@ -130,7 +131,7 @@ MRESULT unattended_window_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND:
       // The finished handler presses Next: the completion page's work, then the end.
       if (SHORT1FROMMP(mp1) == ID_NEXT) {
-        finish_install_log();
+        close_install_log();
         WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
       }
       return 0;

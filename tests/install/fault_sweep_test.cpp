@@ -98,12 +98,7 @@ TEST_F(FaultSweep, FullDiskAtEveryWriteIsOneMessageAndTheRemovalGivesTheMachineB
     ChildResult removed = run_failing_at(n, "yes");
     EXPECT_EQ(errors_shown(removed).size(), 1u) << removed.err;
     std::map<std::string, Entry> after = machine_tree(box.machine);
-    if (times_shown(removed, removal_question) == 0) {
-      // Only the log's closing record failed: everything else was done and logged.
-      EXPECT_NE(log().back(), "<End>");
-      EXPECT_EQ(read_file(c("CONFIG.SYS")), config_edited);
-      continue;
-    }
+    EXPECT_EQ(times_shown(removed, removal_question), 1) << removed.err;
     EXPECT_TRUE(after == before) << "differs in" << difference(before, after) << "\n" << removed.err;
   }
   EXPECT_GT(completed_at, 0) << "no run got through";
