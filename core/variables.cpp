@@ -3,6 +3,8 @@
 #include "core/state.h"
 #include "platform/crt.h"
 
+#include <string>
+
 namespace {
 
 // %ANYSTRING% and the %WEB_...% variables: nothing ever writes them.
@@ -43,32 +45,19 @@ const int variable_count = int(sizeof variables / sizeof variables[0]);
 }  // namespace
 
 char* replace_all(const char* text, const char* name, const char* value) {
+  // One walk finds and copies, so the result grows as it is written (long WPS lists are
+  // expanded as a whole) and no separate count has to agree with it.
   size_t name_length = strlen(name);
-  size_t value_length = strlen(value);
-  // Measure first, so that a result of any length fits (long WPS lists are expanded
-  // as a whole).
-  size_t text_length = strlen(text);
-  size_t occurrences = 0;
-  if (name_length > 0) {
-    for (const char* at = strstr(text, name); at; at = strstr(at + name_length, name))
-      ++occurrences;
-  }
-  char* result = (char*)malloc(text_length - occurrences * name_length +
-                               occurrences * value_length + 1);
-  if (!result) return nullptr;
-  char* out = result;
+  std::string result;
   const char* in = text;
-  while (*in) {
-    if (name_length > 0 && strncmp(in, name, name_length) == 0) {
-      memcpy(out, value, value_length);
-      out += value_length;
-      in += name_length;
-    } else {
-      *out++ = *in++;
+  if (name_length > 0) {
+    for (const char* at = strstr(in, name); at; at = strstr(in, name)) {
+      result.append(in, at).append(value);
+      in = at + name_length;
     }
   }
-  *out = '\0';
-  return result;
+  result.append(in);
+  return strdup(result.c_str());
 }
 
 char* expand_variables(const char* text) {
