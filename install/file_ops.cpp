@@ -72,6 +72,12 @@ APIRET restore_file(const char* backup, const char* path) {
   return rc;
 }
 
+APIRET move_back(const char* backup, const char* path) {
+  APIRET rc = DosMoveReplace(backup, path);
+  if (rc == ERROR_ACCESS_DENIED && release_file(path)) rc = DosMoveReplace(backup, path);
+  return rc;
+}
+
 bool read_whole_file(const char* path, std::string& text) {
   FILE* file = fopen(path, "rb");
   if (file == nullptr) return false;

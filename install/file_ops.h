@@ -17,9 +17,14 @@ bool file_exists(const char* path);
 // read-only file loses the attribute first. 0 or the C runtime's errno.
 int delete_file(const char* path);
 
-// Puts `backup` in the place of `path` in one step, with its time stamp and attributes;
-// released or made writable as delete_file does. NO_ERROR or the OS/2 error.
+// Puts a copy of `backup` in the place of `path` in one step, with its time stamp and
+// attributes; released or made writable as delete_file does. The backup stays until its
+// caller has noted the file restored. NO_ERROR or the OS/2 error.
 APIRET restore_file(const char* backup, const char* path);
+
+// Puts `backup` itself in the place of `path` by renaming it, released as restore_file
+// does. Nothing is copied, so it works on the full drive that may have ended the run.
+APIRET move_back(const char* backup, const char* path);
 
 // The whole contents of a file; false when it cannot be read.
 bool read_whole_file(const char* path, std::string& text);

@@ -15,18 +15,16 @@
 #include "install/install_thread.h"
 #include "install/log_reader.h"
 #include "install/log_section.h"
+#include "install/text_case.h"
 #include "install/undo_changes.h"
 #include "install/undo_outcome.h"
 #include "platform/os2.h"
 #include "platform/crt.h"
 
-static std::string upper(const char* text) {
-  std::string result(text);
-  for (char& c : result) c = (char)toupper((unsigned char)c);
-  return result;
-}
-
-static bool exists(const char* path) { return access(path, 0) == 0; }
+// Paths of the log compared as the file system compares them.
+struct NoCaseLess {
+  bool operator()(const std::string& a, const std::string& b) const { return compare_no_case(a.c_str(), b.c_str()) < 0; }
+};
 
 static void delete_temporary(const char* path, const char* suffix) {
   std::string temporary = std::string(path) + suffix;
@@ -38,14 +36,7 @@ static void delete_temporary(const char* path, const char* suffix) {
 // changed.
 static void restore_backup(const char* backup, const char* path) {
   delete_temporary(backup, DOSCOPY_TEMP_SUFFIX);
-  if (!exists(backup)) return;
-  FILESTATUS3 status;
-  if (DosQueryPathInfo(path, FIL_STANDARD, &status, sizeof status) == NO_ERROR && (status.attrFile & FILE_READONLY)) {
-    status.attrFile = FILE_NORMAL;
-    DosSetPathInfo(path, FIL_STANDARD, &status, sizeof status, 0);
-  }
-  DosReplaceModule(path, nullptr, nullptr);
-  DosMoveReplace(backup, path);
+  if (file_exists(backup)) move_back(backup, path);
 }
 
 // A directory of this run may be a drive's current directory (the setup command file's
@@ -79,7 +70,7 @@ void remove_copied_files() {
   // A <FileInst> that follows a <FileSaved> of its path replaced a file: its backup
   // undoes it. Any other one created its file.
   std::vector<long> offsets;
-  std::set<std::string> saved;
+  std::set<std::string, NoCaseLess> saved;
   std::set<long> replacing;
   ConfigEditReader config;
   std::vector<std::string> new_objects;
@@ -89,8 +80,8 @@ void remove_copied_files() {
     offsets.push_back(record.offset);
     take_config_record(&config, record);
     if (log_record_is(&record, "<WPSNew>", 1)) new_objects.push_back(record.fields[0]);
-    if (log_record_is(&record, "<FileSaved>", 2)) saved.insert(upper(record.fields[1]));
-    if (log_record_is(&record, "<FileInst>", 1) && saved.erase(upper(record.fields[0])) > 0)
+    if (log_record_is(&record, "<FileSaved>", 2)) saved.insert(record.fields[1]);
+    if (log_record_is(&record, "<FileInst>", 1) && saved.erase(record.fields[0]) > 0)
       replacing.insert(record.offset);
   }
 
