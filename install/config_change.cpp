@@ -44,7 +44,8 @@ static int copy_config_sys(const char* path, const char* backup) {
 
 static int back_up(const char* path) {
   char backup[CCHMAXPATH];
-  if (reserve_save_name("CONFIG", backup, sizeof backup) != 0) return 1;
+  unsigned number = 0;
+  if (reserve_save_name("CONFIG.%03u", &number, 1000, backup, sizeof backup) != 0) return 1;
   if (install_log_printf("<CFSaved>,%s,%s\r\n", backup, path) != 0) return 1;
   return copy_config_sys(path, backup);
 }

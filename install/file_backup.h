@@ -4,11 +4,6 @@
 // replaced file back.
 #pragma once
 
-#include <cstddef>
-
-// "X:\OS2\INSTALL\QVXSAVE", X the boot drive.
-void backup_directory(char* out, size_t size);
-
 // Copies the existing file `name` (fully qualified: `full`) to a new backup: logs
 // <FileSaved>,BACKUP,FULL first (and <NewDir> for a backup directory it creates); the
 // backup appears under its name only when complete. 0 when saved; 1 when not (reported:

@@ -2,7 +2,7 @@
 
 #include "core/messages.h"
 #include "core/state.h"
-#include "install/file_backup.h"
+#include "install/save_directory.h"
 #include "install/text_case.h"
 #include "platform/os2.h"
 #include "platform/crt.h"
@@ -20,7 +20,7 @@ static bool names_own_file(const char* full) {
   for (const char* own : own_files)
     if (compare_no_case(full, own) == 0) return true;
   char saves[CCHMAXPATH];
-  backup_directory(saves, sizeof saves);
+  save_directory(saves, sizeof saves);
   size_t length = strlen(saves);
   return compare_prefix_no_case(full, saves, length) == 0 && (full[length] == '\0' || full[length] == '\\');
 }

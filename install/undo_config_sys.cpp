@@ -13,6 +13,7 @@
 
 #include "core/state.h"
 #include "install/file_ops.h"
+#include "install/save_directory.h"
 #include "install/install_log.h"
 #include "install/undo_outcome.h"
 #include "platform/os2.h"
@@ -95,12 +96,12 @@ void reverse_changes(const ConfigEdit& edit, Lines& lines) {
 
 // The undo's own backup of CONFIG.SYS, below the installer's backups.
 std::string undo_backup_path(long section_id) {
-  std::string directory = install_log_path;
-  directory = directory.substr(0, directory.find_last_of('\\')) + "\\QVXSAVE";
-  DosCreateDir(directory.c_str(), nullptr);
+  char directory[CCHMAXPATH];
+  save_directory(directory, sizeof directory);
+  DosCreateDir(directory, nullptr);
   char name[16];
   snprintf(name, sizeof name, "\\U%07lX.SYS", section_id & 0xFFFFFFFL);
-  return directory + name;
+  return directory + std::string(name);
 }
 
 // The new contents beside CONFIG.SYS: its name with the extension "UN$".

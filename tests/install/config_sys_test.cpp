@@ -158,4 +158,21 @@ TEST_F(ConfigSys, MissingFileChangesAndLogsNothing) {
   EXPECT_FALSE(fs::exists(host("C:\\CONFIG.SYS")));
 }
 
+// Backups already there, whole or cut short by a kill (only the copy's temporary is
+// there, and an earlier section of the log names the backup), are never overwritten.
+TEST_F(ConfigSys, BackupTakesTheFirstNameNoEarlierBackupHolds) {
+  fs::create_directories(host("C:\\OS2\\INSTALL\\QVXSAVE"));
+  write_file(host("C:\\OS2\\INSTALL\\QVXSAVE\\CONFIG.000"), "an earlier run's CONFIG.SYS");
+  write_file(host("C:\\OS2\\INSTALL\\QVXSAVE\\CONFIG.001~CPY"), "a copy cut short");
+  write_file(host("C:\\CONFIG.SYS"), "REM x\r\n");
+  config_sys_add_list = header_text("A=1");
+  open_test_log();
+  edit_config_sys();
+  lines log = close_test_log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "<CFSaved>,C:\\OS2\\INSTALL\\QVXSAVE\\CONFIG.002,C:\\CONFIG.SYS");
+  EXPECT_EQ(read_file(host("C:\\OS2\\INSTALL\\QVXSAVE\\CONFIG.000")), "an earlier run's CONFIG.SYS");
+  EXPECT_EQ(read_file(host("C:\\OS2\\INSTALL\\QVXSAVE\\CONFIG.002")), "REM x\r\n");
+}
+
 }  // namespace
