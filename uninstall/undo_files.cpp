@@ -4,7 +4,9 @@
 //     put back from its backup, or deleted when the installation created it;
 //   gone -> previous version put back when there is one;
 //   equal to its backup -> put back by an interrupted run, only the backup remains;
-//   never completed (no <FileSum>) -> previous version put back when there is one;
+//   never completed (no <FileSum>) -> previous version put back when there is one; when
+//     the copy of that previous version never completed, the file was never replaced
+//     and is left alone (a file is replaced only after its backup is whole);
 //   anything else -> changed by the user, kept and listed.
 // <FileRestored> is written after a previous version is back and before its backup is
 // deleted, so a rerun never takes the restored file for one the user changed.
@@ -58,16 +60,20 @@ bool same_sum(const char* path, unsigned long size, unsigned long crc) {
 
 // The data of a file that a killed installation was unpacking, beside it under a fixed
 // name derived from it.
-void delete_unpacking_temporary(const UndoFile& file) {
+// So is the start of a backup that a kill cut short.
+void delete_temporaries(const UndoFile& file) {
   std::string unpacked = file.path + UNPACK_TEMP_SUFFIX;
   delete_file(unpacked.c_str());
+  if (file.backup.empty()) return;
+  std::string copied = file.backup + DOSCOPY_TEMP_SUFFIX;
+  delete_file(copied.c_str());
 }
 
 }  // namespace
 
 void undo_file(const UndoFile& file) {
   const char* path = file.path.c_str();
-  delete_unpacking_temporary(file);
+  delete_temporaries(file);
   bool has_backup = !file.backup.empty() && file_exists(file.backup.c_str());
   if (restored_earlier(file)) {
     if (has_backup) drop_backup(file);
@@ -89,8 +95,8 @@ void undo_file(const UndoFile& file) {
     drop_backup(file);
     return;
   }
-  if (!file.summed && has_backup) {
-    put_back(file);
+  if (!file.summed && !file.backup.empty()) {
+    if (has_backup) put_back(file);
     return;
   }
   install_log_printf("<FileKept>,%s\r\n", path);

@@ -112,6 +112,26 @@ TEST(Uninstall, GivesBackTheMachineOfBefore) {
   EXPECT_EQ(m.snapshot(), before);
 }
 
+// A kill while the previous version of a file was being copied: only the copy's
+// temporary is there, and the file was never replaced. It is left alone, not listed.
+TEST(Uninstall, FileWhoseBackupAKillCutShortIsLeftAloneAndTheCopyGoes) {
+  UninstallMachine m;
+  arrange_before(m);
+  Snapshot before = m.snapshot();
+  m.begin_installation();
+  m.record("<NewDir>,C:\\QVX");
+  fs::create_directories(m.c("QVX"));
+  m.installed_file("C:\\QVX\\README.TXT", "QVX/README.TXT", "read me\r\n");
+  m.put("OS2/INSTALL/QVXSAVE/00000001.BAK~CPY", "old sha");
+  m.record("<FileSaved>,C:\\OS2\\INSTALL\\QVXSAVE\\00000001.BAK,C:\\OS2\\DLL\\SHARED.DLL");
+  m.write_log();
+
+  run_result r = m.uninstall();
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(m.snapshot(), before);
+  EXPECT_TRUE(kept_lines(r).empty()) << r.out;
+}
+
 TEST(Uninstall, KeepsAndListsWhatTheUserChanged) {
   UninstallMachine m;
   arrange_before(m);
