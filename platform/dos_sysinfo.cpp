@@ -1,5 +1,4 @@
 // DosQuerySysInfo, DosError and DosQueryFSInfo: what the machine tells about itself.
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,16 +77,15 @@ APIRET DosQueryFSInfo(ULONG disk, ULONG level, PVOID buffer, ULONG size) {
   char letter = static_cast<char>('A' + disk - 1);
   auto root = os2::drive_root(letter);
   if (!root) return ERROR_INVALID_DRIVE;
-  auto free = os2::free_bytes(letter);
-  struct statvfs vfs;
-  if (!free || ::statvfs(root->c_str(), &vfs) != 0) return ERROR_NOT_READY;
+  auto space = os2::drive_space(letter);
+  if (!space) return ERROR_NOT_READY;
   // 512-byte sectors, 4 KB allocation units.
   const uint64_t unit = 8 * 512;
   FSALLOCATE* info = static_cast<FSALLOCATE*>(buffer);
   info->idFileSystem = 0;
   info->cSectorUnit = 8;
   info->cbSector = 512;
-  info->cUnitAvail = clamp32(*free / unit);
-  info->cUnit = std::max(info->cUnitAvail, clamp32(static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize / unit));
+  info->cUnitAvail = clamp32(space->free / unit);
+  info->cUnit = std::max(info->cUnitAvail, clamp32(space->total / unit));
   return NO_ERROR;
 }

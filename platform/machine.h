@@ -63,9 +63,15 @@ std::optional<std::string> full_os2_path(const char* os2_path);
 int current_drive();
 std::string current_dir(char letter);
 
-// Free bytes a drive reports: the [free_space_mb] override or the host's free space.
-// nullopt: unmapped drive or missing host directory.
-std::optional<uint64_t> free_bytes(char letter);
+// The space a drive reports: its free bytes (the [free_space_mb] override or the host's
+// free space) and the size of the host's file system. nullopt: unmapped drive or
+// missing host directory.
+struct DriveSpace {
+  uint64_t free = 0;
+  uint64_t total = 0;
+};
+std::optional<DriveSpace> drive_space(char letter);
+std::optional<uint64_t> free_bytes(char letter);  // drive_space's free bytes
 
 // ---- Path resolution with the reason of a failure (OS/2 error codes).
 

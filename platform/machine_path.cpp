@@ -2,7 +2,11 @@
 // current directory of each drive, case-insensitive and case-preserving lookup, and the
 // sandbox rule: a resolved path never leaves its drive's root, not through "..", not
 // through a host symbolic link.
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <climits>
@@ -33,9 +37,11 @@ bool inside(const std::string& root, const std::string& path) {
 }
 
 // The entry of `dir` that is `name` without regard to case, exact spelling first, with
-// its lstat; nullopt when there is none.
-std::optional<std::string> lookup(const std::string& dir, const std::string& name, struct stat& st) {
-  if (::lstat((dir + "/" + name).c_str(), &st) == 0) return name;
+// its lstat; nullopt when there is none. `dir_handle` is `dir` opened, or AT_FDCWD.
+std::optional<std::string> lookup(int dir_handle, const std::string& dir, const std::string& name,
+                                  struct stat& st) {
+  std::string exact = dir_handle == AT_FDCWD ? dir + "/" + name : name;
+  if (::fstatat(dir_handle, exact.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
   auto actual = detail::find_entry_ignoring_case(dir, name);
   if (!actual || ::lstat((dir + "/" + *actual).c_str(), &st) != 0) return std::nullopt;
   return actual;
@@ -52,6 +58,39 @@ std::optional<std::string> real_root_of(const std::string& root) {
   char buffer[PATH_MAX];
   if (::realpath(root.c_str(), buffer) == nullptr) return std::nullopt;
   return known.emplace(root, buffer).first->second;
+}
+
+// A host directory open for lookups relative to it, closed with the object.
+class OpenDir {
+ public:
+  explicit OpenDir(int handle) : handle_(handle) {}
+  OpenDir(const OpenDir&) = delete;
+  OpenDir& operator=(const OpenDir&) = delete;
+  ~OpenDir() {
+    if (handle_ >= 0) ::close(handle_);
+  }
+  bool is_open() const { return handle_ >= 0; }
+  int at() const { return handle_ >= 0 ? handle_ : AT_FDCWD; }  // for the *at calls
+
+ private:
+  int handle_;
+};
+
+// Opens the directory `root`/`names`[0..count) when each name is there in exactly the
+// given spelling as a real directory, with no host link on the way: a walk of the names
+// would find just that, so one open stands for a lookup per name (most paths of an
+// installation name directories as they are spelled on disk). -1 otherwise, and the
+// caller walks the names. Nothing is remembered between calls, so a change made on the
+// host is always seen.
+int open_spelled_dirs(const std::string& root, const std::vector<std::string>& names, size_t count,
+                      std::string& dir) {
+  if (count == 0) return -1;  // the root itself: checked by the walk
+  dir = root;
+  for (size_t i = 0; i < count; ++i) dir += "/" + names[i];
+  struct open_how how {};
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  return static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, dir.c_str(), &how, sizeof how));
 }
 
 bool is_dir(const std::string& path) {
@@ -139,13 +178,19 @@ unsigned long resolve_path(const char* os2_path, ResolvedPath& out, unsigned fla
     root = d->root;
   }
   auto known_root = real_root_of(root);
-  if (!known_root || !is_dir(*known_root)) return ERROR_NOT_READY;
+  if (!known_root) return ERROR_NOT_READY;
   const std::string& real_root = *known_root;
   char real[PATH_MAX];
 
   std::string cur = real_root;
+  OpenDir parent(names.empty() ? -1 : open_spelled_dirs(real_root, names, names.size() - 1, cur));
+  size_t first = parent.is_open() ? names.size() - 1 : 0;  // the names left to walk
+  if (!parent.is_open()) {
+    cur = real_root;
+    if (!is_dir(real_root)) return ERROR_NOT_READY;
+  }
   bool found = true, dirs_ok = true;
-  for (size_t i = 0; i < names.size(); ++i) {
+  for (size_t i = first; i < names.size(); ++i) {
     bool last = i + 1 == names.size();
     if (!found || (last && (flags & RESOLVE_WILDCARDS) && has_wildcard(names[i]))) {
       if (!last) dirs_ok = false;
@@ -154,7 +199,7 @@ unsigned long resolve_path(const char* os2_path, ResolvedPath& out, unsigned fla
       continue;
     }
     struct stat st;
-    auto actual = lookup(cur, names[i], st);
+    auto actual = lookup(i == first ? parent.at() : AT_FDCWD, cur, names[i], st);
     if (!actual) {
       found = false;
       if (!last) dirs_ok = false;

@@ -29,7 +29,7 @@ bool has_override(char letter) {
 
 }  // namespace
 
-std::optional<uint64_t> free_bytes(char letter) {
+std::optional<DriveSpace> drive_space(char letter) {
   std::string root;
   std::optional<uint64_t> override_left;
   {
@@ -42,8 +42,16 @@ std::optional<uint64_t> free_bytes(char letter) {
   }
   struct statvfs vfs;
   if (::statvfs(root.c_str(), &vfs) != 0) return std::nullopt;
-  if (override_left) return override_left;
-  return static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+  DriveSpace space;
+  space.free = override_left ? *override_left : static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+  space.total = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+  return space;
+}
+
+std::optional<uint64_t> free_bytes(char letter) {
+  auto space = drive_space(letter);
+  if (!space) return std::nullopt;
+  return space->free;
 }
 
 uint64_t take_space(char letter, uint64_t bytes) {
