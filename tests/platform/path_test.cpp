@@ -185,3 +185,70 @@ TEST_F(PathTest, NamesChangedOnTheHostOrByTheMachineAreFoundWhateverTheirCase) {
     }
   }
 }
+
+// The folders on the way to a file change on the host between two calls of the machine:
+// each call sees the tree as it is then, never a folder as it was at an earlier call.
+TEST_F(PathTest, FoldersOnTheWayChangedOnTheHostAreSeenAtTheNextCall) {
+  namespace fs = std::filesystem;
+  const std::string outside = dir + "/outside";
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char* asked;
+    unsigned long rc;
+    bool exists;
+    bool parent_exists;
+    const char* found;  // the full name when it exists
+    const char* text;   // what the file holds, read through the C runtime
+  };
+  const Step steps[] = {
+      {"made on the host", [&] { put_file(d("Outer/Inner/File.txt"), "first"); }, "D:\\Outer\\Inner\\File.txt",
+       0, true, true, "D:\\Outer\\Inner\\File.txt", "first"},
+      {"outer folder renamed", [&] { (fs::rename)(d("Outer"), d("Moved")); }, "D:\\Outer\\Inner\\File.txt", 0,
+       false, false, nullptr, nullptr},
+      {"found under its new name", [] {}, "D:\\MOVED\\Inner\\File.txt", 0, true, true,
+       "D:\\Moved\\Inner\\File.txt", "first"},
+      {"made again in other letters", [&] { put_file(d("OUTER/Inner/File.txt"), "second"); },
+       "D:\\Outer\\Inner\\File.txt", 0, true, true, "D:\\OUTER\\Inner\\File.txt", "second"},
+      {"inner folder replaced by a file",
+       [&] {
+         fs::remove_all(d("OUTER/Inner"));
+         put_file(d("OUTER/Inner"), "plain");
+       },
+       "D:\\Outer\\Inner\\File.txt", 0, false, false, nullptr, nullptr},
+      {"outer folder replaced by a link out of the drive",
+       [&] {
+         fs::remove_all(d("OUTER"));
+         put_file(outside + "/Inner/File.txt", "outside");
+         fs::create_directory_symlink(outside, d("Outer"));
+       },
+       "D:\\Outer\\Inner\\File.txt", ERROR_ACCESS_DENIED, false, false, nullptr, nullptr},
+      {"the link pointed inside the drive",
+       [&] {
+         (fs::remove)(d("Outer"));
+         fs::create_directory_symlink(d("Moved"), d("Outer"));
+       },
+       "D:\\Outer\\Inner\\File.txt", 0, true, true, "D:\\Outer\\Inner\\File.txt", "first"},
+      {"inner folder removed", [&] { fs::remove_all(d("Moved/Inner")); }, "D:\\Outer\\Inner\\File.txt", 0, false,
+       false, nullptr, nullptr},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    os2::ResolvedPath r;
+    ASSERT_EQ(os2::resolve_path(step.asked, r), step.rc);
+    FILE* file = fopen(step.asked, "rb");
+    char text[16] = {};
+    if (file != nullptr) {
+      EXPECT_GT(fread(text, 1, sizeof text - 1, file), 0u);
+      fclose(file);
+    }
+    EXPECT_STREQ(file != nullptr ? text : nullptr, step.text);
+    if (step.rc != 0) continue;
+    EXPECT_EQ(r.exists, step.exists);
+    EXPECT_EQ(r.parent_exists, step.parent_exists);
+    if (step.found) {
+      EXPECT_EQ(r.os2, step.found);
+    }
+  }
+}
