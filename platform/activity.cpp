@@ -32,10 +32,14 @@ State& state() {
   return *s;
 }
 
-// Called with the lock held after every change.
+bool quiet(const State& s) { return s.busy == 0 && s.children == 0; }
+
+// Called with the lock held after every change. Only a quiet state can end a wait for
+// one, so the waiters are woken only then: a busy thread's messages back and forth
+// (a WinSendMsg per installed file) do not wake them.
 void note(State& s) {
   ++s.generation;
-  s.changed.notify_all();
+  if (quiet(s)) s.changed.notify_all();
 }
 
 void leave(State& s, std::thread::id self) {
@@ -73,8 +77,6 @@ void set_waiting(std::thread::id thread, bool waiting) {
   s.busy += waiting ? -1 : 1;
   note(s);
 }
-
-bool quiet(const State& s) { return s.busy == 0 && s.children == 0; }
 
 // A thread that used PM and ends without WinTerminate leaves with its end. The main
 // thread's end is the process's (exit runs this): it stays, so that no idle moment
