@@ -7,8 +7,13 @@
 // lookups in flight: the first lane continues the register, the second starts from 0,
 // and the first lane's result is carried over the second lane's length before the two
 // are combined (the register is linear in its start value and in the bytes).
+//
+// Where the processor multiplies without carries (x86 PCLMULQDQ, checked at run time),
+// runs of 64 bytes or more are folded 16 bytes at a time instead (ace_crc_fold.cpp),
+// several times faster again; the tables remain the way everywhere else.
 #include <cstring>
 
+#include "ace/ace_crc.h"
 #include "ace/ace_reader.h"
 
 enum { LANE = 128 };  // bytes per lane
@@ -108,14 +113,26 @@ static std::uint32_t crc_run(std::uint32_t crc, unsigned char* d, const unsigned
     return crc;
 }
 
-std::uint32_t ace_crc32(std::uint32_t crc, const void* bytes, unsigned count)
+std::uint32_t ace_crc32_tables(std::uint32_t crc, const void* bytes, unsigned count)
 {
     return crc_run<false>(crc, nullptr, static_cast<const unsigned char*>(bytes), count);
 }
 
-// The decoder's bytes are counted on their way into or out of the dictionary, so that
-// they are read once for both.
+std::uint32_t ace_crc32(std::uint32_t crc, const void* bytes, unsigned count)
+{
+    if (count >= ACE_CRC_FOLD_MIN && ace_crc_can_fold())
+        return ace_crc32_fold(crc, bytes, count);
+    return ace_crc32_tables(crc, bytes, count);
+}
+
+// With the tables, the decoder's bytes are counted on their way into or out of the
+// dictionary, so that they are read once for both; folding is fast enough to read them
+// again from the copy, still in the cache.
 std::uint32_t ace_crc32_copy(std::uint32_t crc, void* to, const void* from, unsigned count)
 {
+    if (count >= ACE_CRC_FOLD_MIN && ace_crc_can_fold()) {
+        std::memcpy(to, from, count);
+        return ace_crc32_fold(crc, to, count);
+    }
     return crc_run<true>(crc, static_cast<unsigned char*>(to), static_cast<const unsigned char*>(from), count);
 }

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "ace_support.h"
+#include "ace/ace_crc.h"
 #include "ace/ace_reader.h"
 #include "core/state.h"
 
@@ -50,6 +51,25 @@ TEST(AceCrc, KnownValuesAndEveryLengthAndAlignment) {
   // The register continues across calls.
   std::uint32_t split = ace_crc32(ace_crc32(0xFFFFFFFF, data.data(), 13), data.data() + 13, 1087);
   EXPECT_EQ(split, reference_crc(data.data(), 1100));
+}
+
+// Both ways of computing the register (the tables, and folding where the processor can)
+// agree with the tables on every length from the shortest fold on, every alignment and
+// any register to continue from.
+TEST(AceCrc, FoldingAgreesWithTheTables) {
+  if (!ace_crc_can_fold()) GTEST_SKIP() << "this processor cannot fold";
+  ace_crc32_init();
+  std::mt19937 rng(8);
+  bytes data(4200);
+  for (auto& b : data) b = (std::uint8_t)rng();
+  for (size_t start = 0; start < 16; start++)
+    for (size_t n = ACE_CRC_FOLD_MIN; n + start <= data.size(); n += 1 + n / 16) {
+      std::uint32_t from = (std::uint32_t)rng();
+      ASSERT_EQ(ace_crc32_fold(from, data.data() + start, (unsigned)n),
+                ace_crc32_tables(from, data.data() + start, (unsigned)n))
+          << start << " " << n;
+    }
+  EXPECT_EQ(ace_crc32_fold(0xFFFFFFFF, data.data(), (unsigned)data.size()), reference_crc(data.data(), data.size()));
 }
 
 TEST(AceRead, ReadsStopAtTheRegionEnd) {
