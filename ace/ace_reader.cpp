@@ -13,10 +13,6 @@ unsigned char* ace_header_buffer = nullptr;
 unsigned char* ace_scratch_buffer = nullptr;
 std::uint32_t ace_skip_count = 0;
 
-// The CRC of header bytes beyond the stored 2039 is continued here, apart from the
-// search window, so that testing a false signature never disturbs the window.
-static unsigned char crc_continuation[1024];
-
 static const char ace_signature[7] = {'*', '*', 'A', 'C', 'E', '*', '*'};
 
 void ace_reset_state()
@@ -135,6 +131,10 @@ bool ace_next_header()
     memset(body + stored, 0, ACE_HEADER_BUFFER_SIZE - stored);
     std::uint32_t crc = ace_crc32(0xFFFFFFFFu, body, stored);
 
+    // The CRC of header bytes beyond the stored ones is continued through a buffer of its
+    // own, apart from the search window, so that testing a false signature never
+    // disturbs the window.
+    unsigned char crc_continuation[1024];
     for (unsigned rest = header_size - stored; rest > 0;) {
         unsigned piece = rest < sizeof crc_continuation ? rest : (unsigned)sizeof crc_continuation;
         if (ace_read(crc_continuation, piece) < piece)
@@ -172,6 +172,20 @@ static void set_archive_state()
     ace_archive_state.creation_time = get32(body, 18);
 }
 
+// Whether a valid header starts at `offset` of the region. A false one leaves the stream
+// where it was and no skip count behind (the header buffer holds what was tried).
+static bool probe_main_header(long offset)
+{
+    long position = region_position();
+    ace_seek(offset, ACE_SEEK_START);
+    ace_skip_count = 0;
+    if (ace_next_header())
+        return true;
+    ace_seek(position, ACE_SEEK_START);
+    ace_skip_count = 0;
+    return false;
+}
+
 // The main header is searched for within the first 64 KiB of the region, in a window of
 // 1024 bytes whose last 512 bytes are kept for the next pass so that a signature
 // straddling two reads is still found.
@@ -194,15 +208,12 @@ bool ace_find_archive()
             long candidate = start + (long)i - (long)kept - 7;
             if (candidate < 0)
                 continue;
-            ace_seek(candidate, ACE_SEEK_START);
-            ace_skip_count = 0;
-            if (ace_next_header()) {
+            if (probe_main_header(candidate)) {
                 set_archive_state();
                 return true;
             }
         }
 
-        ace_seek(total, ACE_SEEK_START);
         memmove(window, window + size / 2, size / 2);
         kept = size / 2;
         // A region that claims more bytes than the file holds ends the search too.
