@@ -19,10 +19,16 @@
 enum { OUTPUT_BLOCK_SIZE = 2048 };
 
 static const char archive_name[] = "installer";
-static unsigned char* output_block = nullptr;
-static char destination_path[DESTINATION_PATH_MAX + 1];
-static int destination_handle = 0;
-static char boot_root[16];
+
+// The driver's state, as the decoder keeps its own in one place: the output block (one of
+// the four buffers of a walk) and the current entry's destination path and handle.
+static struct {
+  unsigned char* output_block;
+  char destination_path[DESTINATION_PATH_MAX + 1];
+  int destination_handle;
+} driver;
+
+static char boot_root[16];  // the boot drive's root, made current for the wizard's files
 
 // The interrupt handler only raises a flag: the user break itself (error code 255 and
 // its message) is taken on the extracting thread, where a message box may be shown.
@@ -43,8 +49,8 @@ static void take_user_break() {
 void reset_extraction_state() {
   ace_reset_state();
   dec_reset_state();
-  output_block = nullptr;
-  destination_handle = 0;
+  driver.output_block = nullptr;
+  driver.destination_handle = 0;
   extraction_error_code = 0;
 }
 
@@ -60,10 +66,10 @@ static bool build_destination_path() {
   char* mapped = replace_all(name, "USERDIR", user_path);
   bool fits = strlen(mapped) <= DESTINATION_PATH_MAX;
   if (fits) {
-    strcpy(destination_path, mapped);
+    strcpy(driver.destination_path, mapped);
   } else {
-    memcpy(destination_path, mapped, DESTINATION_PATH_MAX);
-    destination_path[DESTINATION_PATH_MAX] = '\0';
+    memcpy(driver.destination_path, mapped, DESTINATION_PATH_MAX);
+    driver.destination_path[DESTINATION_PATH_MAX] = '\0';
   }
   free(mapped);
   return fits;
@@ -79,16 +85,16 @@ static void test_data_crc() {
 unsigned long write_entry(int handle) {
   unsigned long written = 0;
   if (extraction_error_code == 0) {
-    unsigned n = dec_read_block(output_block, OUTPUT_BLOCK_SIZE);
+    unsigned n = dec_read_block(driver.output_block, OUTPUT_BLOCK_SIZE);
     while (n != 0) {
-      if (write(handle, output_block, n) != (int)n) {
+      if (write(handle, driver.output_block, n) != (int)n) {
         report_output_write_failure(errno);
         extraction_error_code = 7;
       }
       written += n;
       take_user_break();
       if (extraction_error_code != 0) break;
-      n = dec_read_block(output_block, OUTPUT_BLOCK_SIZE);
+      n = dec_read_block(driver.output_block, OUTPUT_BLOCK_SIZE);
     }
   }
   test_data_crc();
@@ -96,7 +102,7 @@ unsigned long write_entry(int handle) {
 }
 
 void verify_entry() {
-  while (extraction_error_code == 0 && dec_read_block(output_block, OUTPUT_BLOCK_SIZE) != 0)
+  while (extraction_error_code == 0 && dec_read_block(driver.output_block, OUTPUT_BLOCK_SIZE) != 0)
     take_user_break();
   test_data_crc();
 }
@@ -104,25 +110,25 @@ void verify_entry() {
 static void extract_file_entry(const char* entry_name) {
   bool fits = build_destination_path();
   if (entry_name != nullptr) {
-    if (!fits || compare_no_case(destination_path, entry_name) != 0) return;
+    if (!fits || compare_no_case(driver.destination_path, entry_name) != 0) return;
   } else if (!fits) {
     // A cut path would name another file: the entry is refused, and the error stops
     // the installation before the next file.
-    install_error_box("Could not create destination file \"%s\".", destination_path);
+    install_error_box("Could not create destination file \"%s\".", driver.destination_path);
     return;
   }
 
   dec_begin_file();
   if (extraction_error_code != 0) return;
 
-  destination_handle = create_output_file(destination_path, ace_header_record.attributes & 0xFF);
-  if (destination_handle >= 0) {
-    unsigned long size = write_entry(destination_handle);
-    if (close(destination_handle) != 0 && extraction_error_code == 0) {
+  driver.destination_handle = create_output_file(driver.destination_path, ace_header_record.attributes & 0xFF);
+  if (driver.destination_handle >= 0) {
+    unsigned long size = write_entry(driver.destination_handle);
+    if (close(driver.destination_handle) != 0 && extraction_error_code == 0) {
       report_output_write_failure(errno);
       extraction_error_code = 7;
     }
-    destination_handle = 0;
+    driver.destination_handle = 0;
     // The register of the archive format is never complemented; the logged sum is.
     finish_output_file(size, ~dec_data_crc & 0xFFFFFFFFul);
   } else if (ace_archive_state.solid) {
@@ -131,26 +137,23 @@ static void extract_file_entry(const char* entry_name) {
 }
 
 static void walk_entries(const char* entry_name) {
-  if (extraction_error_code != 0 || !ace_next_header()) return;
-  for (;;) {
-    if (ace_header_record.header_type == ACE_HEADER_FILE) {
-      take_user_break();
-      if (installation_state == INSTALL_ABORTED) return;
-      files_done++;
-      WinSendMsg(current_page_window, WM_USER, 0, 0);
-      extract_file_entry(entry_name);
-    }
-    if (extraction_error_code != 0 || !ace_next_header()) return;
+  while (extraction_error_code == 0 && ace_next_header()) {
+    if (ace_header_record.header_type != ACE_HEADER_FILE) continue;
+    take_user_break();
+    if (installation_state == INSTALL_ABORTED) return;
+    files_done++;
+    WinSendMsg(current_page_window, WM_USER, 0, 0);
+    extract_file_entry(entry_name);
   }
 }
 
 void extract_package(const char* entry_name) {
-  output_block = (unsigned char*)malloc(OUTPUT_BLOCK_SIZE);
+  driver.output_block = (unsigned char*)malloc(OUTPUT_BLOCK_SIZE);
   dec_bit_buffer = (std::uint32_t*)malloc(DEC_BIT_BUFFER_WORDS * sizeof(std::uint32_t));
   ace_scratch_buffer = (unsigned char*)malloc(ACE_SCRATCH_BUFFER_SIZE);
   ace_header_buffer = (unsigned char*)malloc(ACE_HEADER_BUFFER_SIZE);
 
-  if (output_block && dec_bit_buffer && ace_scratch_buffer && ace_header_buffer) {
+  if (driver.output_block && dec_bit_buffer && ace_scratch_buffer && ace_header_buffer) {
     ace_crc32_init();
     dec_init();
     signal(SIGINT, user_break_handler);
@@ -166,11 +169,11 @@ void extract_package(const char* entry_name) {
     extraction_error_code = 1;
   }
 
-  free(output_block);
+  free(driver.output_block);
   free(dec_bit_buffer);
   free(ace_scratch_buffer);
   free(ace_header_buffer);
-  output_block = nullptr;
+  driver.output_block = nullptr;
   dec_bit_buffer = nullptr;
   ace_scratch_buffer = nullptr;
   ace_header_buffer = nullptr;
