@@ -1,10 +1,13 @@
 #include "tools/qvxpack/lz_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <span>
+#include <utility>
 
 namespace qvxpack {
 
@@ -15,7 +18,13 @@ namespace {
 // the chains leave out.
 constexpr int hash_bits = 18;
 constexpr int hash3_bits = 16;
-constexpr std::uint32_t window_mask = (1u << 20) - 1;
+// The chain ring holds twice the dictionary's positions: the optimal parse puts a few
+// positions into the chains before it searches them, and the entries of the oldest
+// positions in reach must still be there.
+constexpr std::uint32_t chain_mask = (1u << 21) - 1;
+// Positions searched in turn ahead of the optimal parse; at most the nice length, so that
+// a span ended by a long match starts the next one behind every position searched.
+constexpr int ahead_batch = 32;
 constexpr int longest_match = 259;
 // Positions the optimal parse prices before it takes the cheapest path.
 constexpr int parse_span = 4096;
@@ -66,6 +75,15 @@ int recent_match_length(const std::uint32_t* recents, int k, const unsigned char
   return match_length(here, here - distance, std::min(limit, k <= 1 ? 257 : 258));
 }
 
+// The recent distances after a match: the one used (index `recent`) or the new
+// `distance` moves to the front.
+void advance_recents(const std::uint32_t* before, int recent, std::uint32_t distance,
+                     std::uint32_t* after) {
+  after[0] = recent >= 0 ? before[recent] : distance;
+  for (int j = 0, k = 1; k < 4; ++j)
+    if (j != recent) after[k++] = before[j];
+}
+
 // The distance class of a new distance (the stored value is the distance minus one).
 int distance_class(std::uint32_t stored) { return int(std::bit_width(stored)); }
 
@@ -92,7 +110,7 @@ lz_parser::lz_parser(std::size_t size, int level, lz_source source)
       head_(new std::uint32_t[std::size_t(1) << hash_bits]()),
       head3_(new std::uint32_t[std::size_t(1) << hash3_bits]()),
       head2_(new std::uint32_t[std::size_t(1) << 16]()),
-      chain_(new std::uint32_t[std::size_t(window_mask) + 1]()) {
+      chain_(new std::uint32_t[std::size_t(chain_mask) + 1]()) {
   // A neutral start for the prices: every literal alike, short lengths likelier.
   std::fill(main_counts_, main_counts_ + 256, 4u);
   std::fill(main_counts_ + 256, main_counts_ + 283, 8u);
@@ -117,18 +135,22 @@ void lz_parser::load_until(std::size_t pos, std::size_t end) {
   loaded_ += count;
 }
 
+lz_parser::search_start lz_parser::insert_next() {
+  std::size_t i = inserted_++;
+  search_start before;
+  const unsigned char* here = at(i);
+  std::uint32_t newest = std::uint32_t(i + 1);
+  before.two = std::exchange(head2_[std::uint32_t(here[0]) << 8 | here[1]], newest);
+  if (i + 3 > size_) return before;
+  before.three = std::exchange(head3_[hash3(here)], newest);
+  if (i + 4 > size_) return before;
+  before.four = std::exchange(head_[hash4(here)], newest);
+  chain_[i & chain_mask] = before.four;
+  return before;
+}
+
 void lz_parser::insert_until(std::size_t pos) {
-  for (std::size_t i = inserted_; i < pos; ++i) {
-    if (i + 2 > size_) break;
-    const unsigned char* here = at(i);
-    head2_[std::uint32_t(here[0]) << 8 | here[1]] = std::uint32_t(i + 1);
-    if (i + 3 > size_) continue;
-    head3_[hash3(here)] = std::uint32_t(i + 1);
-    if (i + 4 > size_) continue;
-    std::uint32_t h = hash4(here);
-    chain_[i & window_mask] = head_[h];
-    head_[h] = std::uint32_t(i + 1);
-  }
+  while (inserted_ < pos && inserted_ + 2 <= size_) insert_next();
   inserted_ = std::max(inserted_, pos);
 }
 
@@ -166,9 +188,6 @@ void lz_parser::emit(const candidate& match, lz_token_sink& tokens) {
     int k = match.recent;
     token.main = std::uint16_t(256 + k);
     base = k <= 1 ? 2 : 3;
-    std::uint32_t distance = recent_[k];
-    for (int j = k; j > 0; --j) recent_[j] = recent_[j - 1];
-    recent_[0] = distance;
   } else {
     std::uint32_t stored = match.distance - 1;
     int e = distance_class(stored);
@@ -178,9 +197,10 @@ void lz_parser::emit(const candidate& match, lz_token_sink& tokens) {
       token.extra = stored - (1u << (e - 1));
     }
     base = length_base(stored);
-    for (int j = 3; j > 0; --j) recent_[j] = recent_[j - 1];
-    recent_[0] = match.distance;
   }
+  std::uint32_t before[4];
+  std::copy(recent_, recent_ + 4, before);
+  advance_recents(before, match.recent, match.distance, recent_);
   token.length = std::uint8_t(match.length - base);
   tokens.take(token);
   ++main_counts_[token.main];
@@ -255,58 +275,129 @@ namespace qvxpack {
 
 void lz_parser::all_matches(std::size_t pos, std::size_t reach, int limit,
                             std::vector<found_match>& out) const {
-  out.clear();
-  if (limit < 2 || pos + 2 > size_) return;
-  const unsigned char* here = at(pos);
-  int longest = 1;
-  // Two bytes are worth a match only close by (the length base is 2 up to distance 256).
-  if (std::uint32_t newest = head2_[std::uint32_t(here[0]) << 8 | here[1]];
-      newest != 0 && pos - (newest - 1) <= std::min<std::size_t>(reach, 256)) {
-    longest = match_length(here, at(newest - 1), limit);
-    out.push_back({longest, std::uint32_t(pos - (newest - 1))});
-    if (longest >= level_.nice_length || longest >= limit) return;
+  out.resize(std::size_t(2 + level_.chain_depth));
+  match_walk walk{pos, reach, nullptr, limit, 1, level_.chain_depth, 0, out.data(), 0};
+  search_start start;
+  if (limit >= 2 && pos + 2 <= size_) {
+    const unsigned char* here = at(pos);
+    start.two = head2_[std::uint32_t(here[0]) << 8 | here[1]];
+    if (pos + 3 <= size_) start.three = head3_[hash3(here)];
+    if (pos + 4 <= size_) start.four = head_[hash4(here)];
   }
-  if (limit < 3 || pos + 3 > size_) return;
-  if (std::uint32_t newest = head3_[hash3(here)]; newest != 0 && pos - (newest - 1) <= reach) {
-    int length = match_length(here, at(newest - 1), limit);
-    if (length > longest && length >= 3) {
-      longest = length;
-      out.push_back({longest, std::uint32_t(pos - (newest - 1))});
-      if (longest >= level_.nice_length || longest >= limit) return;
+  if (begin_walk(walk, start))
+    while (walk_step(walk)) {
     }
-  }
-  if (pos + 4 > size_) return;
-  std::uint32_t link = head_[hash4(here)];
-  for (int depth = level_.chain_depth; link != 0 && depth > 0; --depth) {
-    std::size_t from = link - 1;
-    std::size_t distance = pos - from;
-    if (distance > reach) break;
-    link = chain_[from & window_mask];
-    const unsigned char* there = at(from);
-    if (longest < limit && there[longest] != here[longest]) continue;
-    int length = match_length(here, there, limit);
-    if (length <= longest) continue;
-    longest = length;
-    out.push_back({length, std::uint32_t(distance)});
-    if (length >= level_.nice_length || length >= limit) break;
-  }
+  out.resize(std::size_t(walk.count));
 }
 
-// One position of the optimal parse: the cheapest known way to reach it.
+bool lz_parser::begin_walk(match_walk& walk, const search_start& start) const {
+  std::size_t pos = walk.pos;
+  int limit = walk.limit;
+  if (limit < 2 || pos + 2 > size_) return false;
+  walk.here = at(pos);
+  // Two bytes are worth a match only close by (the length base is 2 up to distance 256).
+  if (std::uint32_t newest = start.two;
+      newest != 0 && pos - (newest - 1) <= std::min<std::size_t>(walk.reach, 256)) {
+    walk.longest = match_length(walk.here, at(newest - 1), limit);
+    walk.out[walk.count++] = {walk.longest, std::uint32_t(pos - (newest - 1))};
+    if (walk.longest >= level_.nice_length || walk.longest >= limit) return false;
+  }
+  if (limit < 3 || pos + 3 > size_) return false;
+  if (std::uint32_t newest = start.three; newest != 0 && pos - (newest - 1) <= walk.reach) {
+    int length = match_length(walk.here, at(newest - 1), limit);
+    if (length > walk.longest && length >= 3) {
+      walk.longest = length;
+      walk.out[walk.count++] = {length, std::uint32_t(pos - (newest - 1))};
+      if (length >= level_.nice_length || length >= limit) return false;
+    }
+  }
+  if (pos + 4 > size_) return false;
+  walk.link = start.four;
+  return walk.link != 0 && walk.depth > 0;
+}
+
+bool lz_parser::walk_step(match_walk& walk) const {
+  std::size_t from = walk.link - 1;
+  std::size_t distance = walk.pos - from;
+  if (distance > walk.reach) return false;
+  walk.link = chain_[from & chain_mask];
+  --walk.depth;
+  // The next candidate's chain entry and bytes are wanted next: ask for them now, so
+  // that they arrive while other searches take their turns.
+  bool more = walk.link != 0 && walk.depth > 0 && walk.pos - (walk.link - 1) <= walk.reach;
+  if (more) {
+    __builtin_prefetch(&chain_[(walk.link - 1) & chain_mask]);
+    __builtin_prefetch(at(walk.link - 1) + walk.longest);
+  }
+  const unsigned char* there = at(from);
+  int longest = walk.longest;
+  if (longest < walk.limit && there[longest] != walk.here[longest]) return more;
+  int length = match_length(walk.here, there, walk.limit);
+  if (length <= longest) return more;
+  walk.longest = length;
+  walk.out[walk.count++] = {length, std::uint32_t(distance)};
+  return more && length < level_.nice_length && length < walk.limit;
+}
+
+void lz_parser::find_ahead(std::size_t from, std::size_t to, std::size_t floor,
+                           std::size_t end) {
+  assert(inserted_ == from && to - from <= std::size_t(ahead_batch));
+  std::size_t slots = std::size_t(2 + level_.chain_depth);
+  ahead_found_.resize(slots * ahead_batch);
+  ahead_count_.assign(ahead_batch, 0);
+  ahead_from_ = from;
+  // Each position's search starts from the tables as they were before it went in, so
+  // that putting the later positions in first changes nothing.
+  match_walk walks[ahead_batch];
+  search_start starts[ahead_batch];
+  int n = int(to - from);
+  for (int k = 0; k < n; ++k) {
+    std::size_t pos = from + std::size_t(k);
+    if (pos + 2 <= size_) starts[k] = insert_next();
+    else insert_until(pos + 1);
+    for (std::uint32_t newest : {starts[k].two, starts[k].three, starts[k].four})
+      if (newest != 0 && pos - (newest - 1) <= max_match_distance) __builtin_prefetch(at(newest - 1));
+    if (starts[k].four != 0) __builtin_prefetch(&chain_[(starts[k].four - 1) & chain_mask]);
+  }
+  int active[ahead_batch];
+  int running = 0;
+  for (int k = 0; k < n; ++k) {
+    std::size_t pos = from + std::size_t(k);
+    int limit = int(std::min<std::size_t>(longest_match, end - pos));
+    std::size_t reach = std::min<std::size_t>(pos - floor, max_match_distance);
+    walks[k] = {pos, reach, nullptr, limit, 1, level_.chain_depth, 0, &ahead_found_[slots * std::size_t(k)], 0};
+    if (begin_walk(walks[k], starts[k])) active[running++] = k;
+  }
+  while (running > 0)
+    for (int j = 0; j < running;) {
+      if (walk_step(walks[active[j]])) ++j;
+      else active[j] = active[--running];
+    }
+  for (int k = 0; k < n; ++k) ahead_count_[std::size_t(k)] = walks[k].count;
+}
+
+const lz_parser::found_match* lz_parser::matches_ahead(std::size_t pos, int& count) const {
+  std::size_t k = pos - ahead_from_;
+  count = ahead_count_[k];
+  return &ahead_found_[k * std::size_t(2 + level_.chain_depth)];
+}
+
+// One position of the optimal parse: the cheapest known way to reach it. The recent
+// distances after it are worked out once the node is final, from the node it came from.
 struct lz_parser::path_node {
   std::uint32_t cost;
   std::uint32_t distance;    // of the match that ends here
   std::uint16_t length;      // 0: reached by a literal
   std::int8_t recent;        // recent distance index of that match, -1 for a new one
-  std::uint32_t recents[4];  // the recent distances after this step
 };
 
 std::uint32_t lz_parser::parse_optimal(std::size_t floor, std::size_t start, std::size_t end,
                                        lz_token_sink& tokens) {
   constexpr std::uint32_t unreached = 0xFFFFFFFFu;
   std::vector<path_node> nodes(parse_span + longest_match + 1);
-  std::vector<found_match> matches;
+  std::vector<std::array<std::uint32_t, 4>> recents(parse_span + 1);
   std::vector<std::pair<int, int>> path;  // (node, step length) from the end back
+  int batch = std::min(ahead_batch, level_.nice_length);
   std::uint32_t farthest = 0;
   std::size_t pos = start;
   while (pos < end) {
@@ -316,32 +407,28 @@ std::uint32_t lz_parser::parse_optimal(std::size_t floor, std::size_t start, std
     for (int i = 0; i <= limit_all + longest_match && i < int(nodes.size()); ++i) nodes[i].cost = unreached;
     nodes[0].cost = 0;
     nodes[0].length = 0;
-    std::copy(recent_, recent_ + 4, nodes[0].recents);
+    std::copy(recent_, recent_ + 4, recents[0].begin());
     candidate long_match;  // a match of the nice length ends the span where it starts
     int stop = limit_all;
+    std::size_t searched_to = pos;
+    insert_until(pos);
     for (int i = 0; i < limit_all; ++i) {
       const path_node& node = nodes[i];
       std::size_t cursor = pos + std::size_t(i);
-      insert_until(cursor);
+      if (cursor == searched_to) {
+        searched_to = std::min(cursor + std::size_t(batch), pos + std::size_t(limit_all));
+        find_ahead(cursor, searched_to, floor, end);
+      }
+      std::uint32_t* node_recents = recents[std::size_t(i)].data();
+      if (i > 0 && node.length == 0) recents[std::size_t(i)] = recents[std::size_t(i - 1)];
+      else if (i > 0)
+        advance_recents(recents[std::size_t(i - node.length)].data(), node.recent, node.distance,
+                        node_recents);
       std::uint32_t base_cost = node.cost;
       auto relax = [&](int target, std::uint32_t cost, int length, std::uint32_t distance, int recent) {
         path_node& next = nodes[target];
         if (cost >= next.cost) return;
-        next.cost = cost;
-        next.length = std::uint16_t(length);
-        next.distance = distance;
-        next.recent = std::int8_t(recent);
-        const std::uint32_t* r = nodes[i].recents;
-        if (length == 0) {
-          std::copy(r, r + 4, next.recents);
-        } else if (recent >= 0) {
-          next.recents[0] = r[recent];
-          for (int j = 0, k = 1; j < 4; ++j)
-            if (j != recent) next.recents[k++] = r[j];
-        } else {
-          next.recents[0] = distance;
-          std::copy(r, r + 3, next.recents + 1);
-        }
+        next = {cost, distance, std::uint16_t(length), std::int8_t(recent)};
       };
       relax(i + 1, base_cost + main_price_[*at(cursor)], 0, 0, -1);
 
@@ -351,9 +438,9 @@ std::uint32_t lz_parser::parse_optimal(std::size_t floor, std::size_t start, std
       const unsigned char* here = at(cursor);
       int best_length = 0;
       for (int k = 0; k < 4; ++k) {
-        std::uint32_t distance = node.recents[k];
+        std::uint32_t distance = node_recents[k];
         int base = k <= 1 ? 2 : 3;
-        int length = recent_match_length(node.recents, k, here, limit, reach);
+        int length = recent_match_length(node_recents, k, here, limit, reach);
         if (length >= level_.nice_length && length > best_length) {
           long_match = {length, distance, k, 0};
           best_length = length;
@@ -362,9 +449,10 @@ std::uint32_t lz_parser::parse_optimal(std::size_t floor, std::size_t start, std
         for (int l = base; l <= length; ++l)
           relax(i + l, symbol_cost + length_price_[l - base], l, distance, k);
       }
-      all_matches(cursor, reach, limit, matches);
+      int count;
+      const found_match* matches = matches_ahead(cursor, count);
       int covered = 1;
-      for (const found_match& m : matches) {
+      for (const found_match& m : std::span(matches, std::size_t(count))) {
         std::uint32_t stored = m.distance - 1;
         int e = distance_class(stored);
         int base = length_base(stored);

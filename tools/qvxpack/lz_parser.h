@@ -70,6 +70,24 @@ class lz_parser {
     int length;
     std::uint32_t distance;
   };
+  // Where a search at a position starts: the newest earlier positions (+ 1, 0: none)
+  // with the same two bytes, the same 3-byte hash and the same 4-byte hash.
+  struct search_start {
+    std::uint32_t two = 0, three = 0, four = 0;
+  };
+  // One position's search through the chains, taken a candidate at a time so that the
+  // searches of several positions can take turns while their data come from memory.
+  struct match_walk {
+    std::size_t pos;
+    std::size_t reach;
+    const unsigned char* here;
+    int limit;
+    int longest;
+    int depth;            // candidates left
+    std::uint32_t link;   // next candidate + 1, 0: none
+    found_match* out;     // matches found, of increasing length
+    int count;
+  };
   struct path_node;
 
   // The byte at an absolute position of the data: within the window.
@@ -78,9 +96,19 @@ class lz_parser {
   // reach behind `pos` and every position not yet in the chains.
   void load_until(std::size_t pos, std::size_t end);
   void insert_until(std::size_t pos);
+  // Puts the next position (inserted_) into the tables; returns what they held before.
+  search_start insert_next();
   candidate best_match(std::size_t pos, std::size_t floor, std::size_t end) const;
   // Matches at pos of increasing length from the hash chains, each the nearest of its length.
   void all_matches(std::size_t pos, std::size_t reach, int limit, std::vector<found_match>& out) const;
+  // The short probes of a search; false when they end it before the chain.
+  bool begin_walk(match_walk& walk, const search_start& start) const;
+  // The next chain candidate of a search; false when the search is over.
+  bool walk_step(match_walk& walk) const;
+  // Searches the positions [from, to) (none of them in the chains yet) taking turns, and
+  // puts them into the chains; their matches are then read with matches_ahead().
+  void find_ahead(std::size_t from, std::size_t to, std::size_t floor, std::size_t end);
+  const found_match* matches_ahead(std::size_t pos, int& count) const;
   void emit(const candidate& match, lz_token_sink& tokens);
   void emit_literal(std::size_t pos, lz_token_sink& tokens);
   std::uint32_t parse_lazy(std::size_t floor, std::size_t start, std::size_t end,
@@ -108,6 +136,11 @@ class lz_parser {
   std::uint32_t main_price_[283];
   std::uint32_t length_price_[256];
   mutable std::vector<found_match> found_;  // scratch of the match search
+  // The searches made ahead of the optimal parse: matches of the positions from
+  // ahead_from_, (2 + chain depth) slots each.
+  std::size_t ahead_from_ = 0;
+  std::vector<found_match> ahead_found_;
+  std::vector<int> ahead_count_;
 };
 
 }  // namespace qvxpack
