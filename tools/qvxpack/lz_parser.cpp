@@ -224,7 +224,20 @@ void lz_parser::update_prices() {
   auto fill = [](const std::uint32_t* counts, int n, std::uint32_t* prices) {
     double sum = 0;
     for (int s = 0; s < n; ++s) sum += counts[s] + 0.5;
-    for (int s = 0; s < n; ++s) prices[s] = std::uint32_t(16 * std::log2(sum / (counts[s] + 0.5)));
+    // Many symbols share a small count: work out each such price once.
+    constexpr std::uint32_t remembered = 64, unknown = 0xFFFFFFFFu;
+    std::uint32_t by_count[remembered];
+    std::fill(by_count, by_count + remembered, unknown);
+    auto price = [sum](std::uint32_t count) { return std::uint32_t(16 * std::log2(sum / (count + 0.5))); };
+    for (int s = 0; s < n; ++s) {
+      std::uint32_t count = counts[s];
+      if (count >= remembered) {
+        prices[s] = price(count);
+        continue;
+      }
+      if (by_count[count] == unknown) by_count[count] = price(count);
+      prices[s] = by_count[count];
+    }
   };
   fill(main_counts_, 283, main_price_);
   fill(length_counts_, 256, length_price_);
@@ -382,20 +395,13 @@ const lz_parser::found_match* lz_parser::matches_ahead(std::size_t pos, int& cou
   return &ahead_found_[k * std::size_t(2 + level_.chain_depth)];
 }
 
-// One position of the optimal parse: the cheapest known way to reach it. The recent
-// distances after it are worked out once the node is final, from the node it came from.
-struct lz_parser::path_node {
-  std::uint32_t cost;
-  std::uint32_t distance;    // of the match that ends here
-  std::uint16_t length;      // 0: reached by a literal
-  std::int8_t recent;        // recent distance index of that match, -1 for a new one
-};
-
 std::uint32_t lz_parser::parse_optimal(std::size_t floor, std::size_t start, std::size_t end,
                                        lz_token_sink& tokens) {
   constexpr std::uint32_t unreached = 0xFFFFFFFFu;
-  std::vector<path_node> nodes(parse_span + longest_match + 1);
-  std::vector<std::array<std::uint32_t, 4>> recents(parse_span + 1);
+  std::vector<path_node>& nodes = nodes_;
+  std::vector<std::array<std::uint32_t, 4>>& recents = node_recents_;
+  nodes.resize(parse_span + longest_match + 1);
+  recents.resize(parse_span + 1);
   std::vector<std::pair<int, int>> path;  // (node, step length) from the end back
   int batch = std::min(ahead_batch, level_.nice_length);
   std::uint32_t farthest = 0;
@@ -404,9 +410,9 @@ std::uint32_t lz_parser::parse_optimal(std::size_t floor, std::size_t start, std
     load_until(pos, pos + lookahead);
     update_prices();
     int limit_all = int(std::min<std::size_t>(parse_span, end - pos));
-    for (int i = 0; i <= limit_all + longest_match && i < int(nodes.size()); ++i) nodes[i].cost = unreached;
     nodes[0].cost = 0;
     nodes[0].length = 0;
+    int cleared_to = 1;  // nodes from here on are not reached yet (whatever they hold)
     std::copy(recent_, recent_ + 4, recents[0].begin());
     candidate long_match;  // a match of the nice length ends the span where it starts
     int stop = limit_all;
@@ -424,6 +430,7 @@ std::uint32_t lz_parser::parse_optimal(std::size_t floor, std::size_t start, std
       else if (i > 0)
         advance_recents(recents[std::size_t(i - node.length)].data(), node.recent, node.distance,
                         node_recents);
+      for (; cleared_to <= i + longest_match; ++cleared_to) nodes[std::size_t(cleared_to)].cost = unreached;
       std::uint32_t base_cost = node.cost;
       auto relax = [&](int target, std::uint32_t cost, int length, std::uint32_t distance, int recent) {
         path_node& next = nodes[target];

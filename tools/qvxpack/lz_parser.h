@@ -2,6 +2,7 @@
 // with one of the four recent distances, and matches with a new distance.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -88,7 +89,14 @@ class lz_parser {
     found_match* out;     // matches found, of increasing length
     int count;
   };
-  struct path_node;
+  // One position of the optimal parse: the cheapest known way to reach it. The recent
+  // distances after it are worked out once the node is final, from the node it came from.
+  struct path_node {
+    std::uint32_t cost;
+    std::uint32_t distance;    // of the match that ends here
+    std::uint16_t length;      // 0: reached by a literal
+    std::int8_t recent;        // recent distance index of that match, -1 for a new one
+  };
 
   // The byte at an absolute position of the data: within the window.
   const unsigned char* at(std::size_t pos) const { return window_.get() + (pos - base_); }
@@ -141,6 +149,9 @@ class lz_parser {
   std::size_t ahead_from_ = 0;
   std::vector<found_match> ahead_found_;
   std::vector<int> ahead_count_;
+  // The optimal parse's nodes of a span and their recent distances (kept between entries).
+  std::vector<path_node> nodes_;
+  std::vector<std::array<std::uint32_t, 4>> node_recents_;
 };
 
 }  // namespace qvxpack
