@@ -25,7 +25,8 @@ int fail(int error) {
 bool existing(const char* name, os2::ResolvedPath& path, struct stat& st) {
   APIRET rc = os2::resolve_path(name, path);
   if (rc != NO_ERROR) return fail(os2::crt_errno(rc)), false;
-  if (!path.exists || ::stat(path.host.c_str(), &st) != 0) return fail(ENOENT), false;
+  if (!path.exists) return fail(ENOENT), false;
+  st = path.status;
   return true;
 }
 

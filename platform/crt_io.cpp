@@ -44,8 +44,8 @@ int open_machine_file(const char* name, int flags, bool writable, char& drive) {
   }
   drive = path.drive;
   bool writing = (flags & O_ACCMODE) != O_RDONLY || (flags & O_TRUNC);
-  struct stat st;
-  bool exists = path.exists && ::stat(path.host.c_str(), &st) == 0;
+  const struct stat& st = path.status;
+  bool exists = path.exists;
   if (exists) {
     if ((flags & O_CREAT) && (flags & O_EXCL)) {
       errno = EEXIST;

@@ -54,7 +54,8 @@ APIRET DosCopy(PCSZ source, PCSZ target, ULONG options) {
   struct stat from_st, to_st;
   APIRET rc = os2::resolve_file_pair(source, target, src, dst, from_st);
   if (rc != NO_ERROR) return rc;
-  bool replace = dst.exists && ::stat(dst.host.c_str(), &to_st) == 0;
+  bool replace = dst.exists;
+  to_st = dst.status;
   if (replace) {
     if (S_ISDIR(to_st.st_mode) || !(options & (DCPY_EXISTING | DCPY_APPEND))) return ERROR_ACCESS_DENIED;
     if (to_st.st_dev == from_st.st_dev && to_st.st_ino == from_st.st_ino) return ERROR_ACCESS_DENIED;

@@ -106,15 +106,15 @@ APIRET resolve_file_pair(const char* source, const char* target, ResolvedPath& s
   APIRET rc = resolve_path(source, src);
   if (rc == NO_ERROR) rc = resolve_path(target, dst);
   if (rc != NO_ERROR) return rc;
-  if (!src.exists || ::stat(src.host.c_str(), &from_st) != 0)
-    return src.parent_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+  if (!src.exists) return src.parent_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+  from_st = src.status;
   if (S_ISDIR(from_st.st_mode)) return ERROR_ACCESS_DENIED;  // trees are not copied or moved
   return dst.parent_exists ? NO_ERROR : ERROR_PATH_NOT_FOUND;
 }
 
 APIRET may_change(const ResolvedPath& path) {
-  struct stat st;
-  if (!path.exists || ::stat(path.host.c_str(), &st) != 0) return NO_ERROR;
+  if (!path.exists) return NO_ERROR;
+  const struct stat& st = path.status;
   if (!S_ISDIR(st.st_mode) && file_attributes(st) == FILE_READONLY) return ERROR_ACCESS_DENIED;
   if (module_holds_file(path.os2)) return ERROR_ACCESS_DENIED;
   return NO_ERROR;

@@ -18,7 +18,8 @@ APIRET DosMoveReplace(PCSZ source, PCSZ target) {
   if (src.drive != dst.drive) return ERROR_NOT_SAME_DEVICE;
   if (src.is_root || dst.is_root || os2::module_holds_file(src.os2))
     return ERROR_ACCESS_DENIED;
-  bool replace = dst.exists && ::stat(dst.host.c_str(), &to_st) == 0;
+  bool replace = dst.exists;
+  to_st = dst.status;
   if (replace) {
     if (S_ISDIR(to_st.st_mode)) return ERROR_ACCESS_DENIED;
     if (to_st.st_dev == from_st.st_dev && to_st.st_ino == from_st.st_ino) return NO_ERROR;

@@ -15,8 +15,8 @@ namespace {
 APIRET existing(PCSZ name, os2::ResolvedPath& path, struct stat& st) {
   APIRET rc = os2::resolve_path(name, path);
   if (rc != NO_ERROR) return rc;
-  if (!path.exists || ::stat(path.host.c_str(), &st) != 0)
-    return path.parent_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+  if (!path.exists) return path.parent_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+  st = path.status;
   return NO_ERROR;
 }
 

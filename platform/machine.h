@@ -20,6 +20,8 @@
 // sharing modes are not kept.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -80,6 +82,7 @@ struct ResolvedPath {
   std::string host;          // host path below the drive's (real) root
   std::string os2;           // "C:\OS2\X": on-disk spelling where the names exist
   bool exists = false;       // the last component exists
+  struct stat status {};     // when it exists: its status (of a link's end), read while resolving
   bool parent_exists = false;  // every component but the last exists and is a directory
   bool is_root = false;      // the path names the drive's root
 };

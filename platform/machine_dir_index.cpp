@@ -1,6 +1,7 @@
 #include "platform/machine_dir_index.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -62,11 +63,20 @@ bool read_index(const std::string& dir, DirIndex& index) {
   return true;
 }
 
+// The status of `name` in directory `dir`, asked through `dir_handle` when it is open
+// (no walk of the directory's path again); an empty name: the directory itself.
+int status_in(int dir_handle, const std::string& dir, const std::string& name, struct stat& st, int flags) {
+  if (dir_handle != AT_FDCWD)
+    return ::fstatat(dir_handle, name.c_str(), &st, flags | (name.empty() ? AT_EMPTY_PATH : 0));
+  return ::fstatat(AT_FDCWD, (name.empty() ? dir : dir + "/" + name).c_str(), &st, flags);
+}
+
 }  // namespace
 
-std::optional<std::string> find_entry_ignoring_case(const std::string& dir, const std::string& name) {
+std::optional<std::string> find_entry_ignoring_case(int dir_handle, const std::string& dir, const std::string& name,
+                                                    struct stat& entry) {
   struct stat st;
-  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  if (status_in(dir_handle, dir, "", st, 0) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
   std::string key = folded(name);
   std::lock_guard<std::mutex> lock(index_mutex);
   auto it = indexes.find(dir);
@@ -87,8 +97,7 @@ std::optional<std::string> find_entry_ignoring_case(const std::string& dir, cons
     auto found = it->second.names.find(key);
     if (found == it->second.names.end()) return std::nullopt;
     // A name removed within the same time stamp: read the directory again, once.
-    struct stat entry;
-    if (::lstat((dir + "/" + found->second).c_str(), &entry) == 0) return found->second;
+    if (status_in(dir_handle, dir, found->second, entry, AT_SYMLINK_NOFOLLOW) == 0) return found->second;
     if (fresh) return std::nullopt;
     fresh = true;
   }

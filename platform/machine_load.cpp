@@ -223,8 +223,7 @@ unsigned long set_current_drive(int drive) {
 }
 
 unsigned long set_current_dir(const ResolvedPath& dir) {
-  struct stat st;
-  if (!dir.exists || ::stat(dir.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
+  if (!dir.exists || !S_ISDIR(dir.status.st_mode)) return ERROR_PATH_NOT_FOUND;
   std::vector<std::string> names;
   std::stringstream parts(dir.os2.substr(3));
   std::string name;

@@ -42,9 +42,7 @@ std::optional<std::string> lookup(int dir_handle, const std::string& dir, const 
                                   struct stat& st) {
   std::string exact = dir_handle == AT_FDCWD ? dir + "/" + name : name;
   if (::fstatat(dir_handle, exact.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
-  auto actual = detail::find_entry_ignoring_case(dir, name);
-  if (!actual || ::lstat((dir + "/" + *actual).c_str(), &st) != 0) return std::nullopt;
-  return actual;
+  return detail::find_entry_ignoring_case(dir_handle, dir, name, st);
 }
 
 // The real path of a drive root, worked out once per configured root: the roots do
@@ -91,11 +89,6 @@ int open_spelled_dirs(const std::string& root, const std::vector<std::string>& n
   how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
   how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
   return static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, dir.c_str(), &how, sizeof how));
-}
-
-bool is_dir(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -187,7 +180,7 @@ unsigned long resolve_path(const char* os2_path, ResolvedPath& out, unsigned fla
   size_t first = parent.is_open() ? names.size() - 1 : 0;  // the names left to walk
   if (!parent.is_open()) {
     cur = real_root;
-    if (!is_dir(real_root)) return ERROR_NOT_READY;
+    if (::stat(real_root.c_str(), &out.status) != 0 || !S_ISDIR(out.status.st_mode)) return ERROR_NOT_READY;
   }
   bool found = true, dirs_ok = true;
   for (size_t i = first; i < names.size(); ++i) {
@@ -213,12 +206,13 @@ unsigned long resolve_path(const char* os2_path, ResolvedPath& out, unsigned fla
       // A link may lead anywhere: follow it only when its end is inside the drive.
       if (::realpath(next.c_str(), real) == nullptr || !inside(real_root, real)) return ERROR_ACCESS_DENIED;
       next = real;
-      directory = is_dir(next);
+      directory = ::stat(next.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
     if (!last && !directory) {
       found = false;
       dirs_ok = false;
     }
+    if (last) out.status = st;
     cur = next;
   }
 
