@@ -1,10 +1,10 @@
 // Decoding method 1: literals and matches, Huffman-coded through the main and the
-// length table, straight into the dictionary; each call copies its bytes out once, counting them
-// into the data CRC on the way.
+// length table. Block by block they go into the dictionary and each call copies its
+// bytes out, counting them into the data CRC on the way; a caller with room for large
+// pieces has them decoded straight into its buffer instead, and the dictionary takes a
+// copy of each piece afterwards.
 #include "ace/ace_reader.h"
 #include "ace/dec_state.h"
-
-enum { DEC_COPY_RESERVE = 16 };
 
 // Copies a match of length bytes from distance back, wrapping at the dictionary's end.
 // Byte by byte in increasing order, a distance shorter than the length repeats the last
@@ -99,12 +99,66 @@ struct WrappingWriter {
     std::uint32_t position() const { return at; }
 };
 
+// Straight into the caller's buffer, which has room for DEC_DIRECT_SLACK bytes past the
+// target: matches are copied in pieces that may write past their end. In the dictionary
+// a match reaches back its distance modulo the dictionary's size (counted from 1 up to
+// the size); what it reaches before the buffer comes from the dictionary, which holds
+// every byte before the piece.
+struct BufferWriter {
+    unsigned char* const begin;
+    unsigned char* out;
+    unsigned char* const end;
+    const unsigned char* const dict;
+    const std::uint32_t mask;
+    const std::uint32_t start;  // the dictionary position of begin
+
+    BufferWriter(unsigned char* buffer, unsigned target)
+        : begin(buffer), out(buffer), end(buffer + target), dict(dec.dictionary), mask(dec.dictionary_mask),
+          start(dec.write_position)
+    {
+    }
+    bool wants_more() const { return out < end; }
+    void literal(unsigned x) { *out++ = (unsigned char)x; }
+    void match(std::uint32_t distance, unsigned length)
+    {
+        std::uint32_t back = (distance & mask) + 1;
+        if (back <= (std::uint32_t)(out - begin))
+            copy_forward(out, back, length);
+        else
+            copy_from_before(back, length);
+        out += length;
+    }
+
+    static void copy_forward(unsigned char* to, std::uint32_t back, unsigned length)
+    {
+        const unsigned char* from = to - back;
+        if (back >= 16) {
+            for (unsigned done = 0; done < length; done += 16)
+                std::memcpy(to + done, from + done, 16);
+        } else if (back >= 8) {
+            for (unsigned done = 0; done < length; done += 8)
+                std::memcpy(to + done, from + done, 8);
+        } else if (back == 1) {
+            std::memset(to, *from, length);
+        } else {
+            for (unsigned k = 0; k < length; k++)
+                to[k] = from[k];
+        }
+    }
+
+    void copy_from_before(std::uint32_t back, unsigned length)
+    {
+        std::int64_t before = (std::int64_t)back - (out - begin);  // source bytes before begin
+        for (unsigned k = 0; k < length; k++, before--)
+            out[k] = before > 0 ? dict[(start - (std::uint32_t)before) & mask] : out[(std::ptrdiff_t)k - back];
+    }
+};
+
 // Decodes symbols until at least target bytes are produced (a last match may overshoot
-// by up to 258) or a block header fails, and leaves the write position behind them.
+// by up to 258) or a block header fails.
 template <typename Writer>
-static void decode_symbols(unsigned target)
+static void decode_symbols(Writer& w)
 {
-    Writer w(target);
     const std::uint32_t* const main_table = dec.main_table;
     const std::uint32_t* const length_table = dec.length_table;
     unsigned counter = dec.block_counter;
@@ -170,27 +224,28 @@ static void decode_symbols(unsigned target)
     dec_fill(b, words);
     dec.bits = b;
     dec.block_counter = (std::uint16_t)counter;
+}
+
+template <typename Writer>
+static void decode_into_dictionary(unsigned target)
+{
+    Writer w(target);
+    decode_symbols(w);
     dec.write_position = w.position() & dec.dictionary_mask;
 }
 
-unsigned dec_lz_block(unsigned char* buffer, unsigned capacity)
+// Decodes at least target bytes (target < DEC_BLOCK_CAPACITY) into the dictionary and
+// copies those of the entry into buffer.
+static unsigned block_through_dictionary(unsigned char* buffer, unsigned target)
 {
-    if (dec.entry_failed)
-        return 0;
     std::int32_t remaining = dec.remaining;
-    std::int32_t target = (std::int32_t)capacity - DEC_LONGEST_MATCH;
-    if (remaining < target)
-        target = remaining;
-    if (remaining <= 0 || target <= 0)
-        return 0;
-
     std::uint32_t block_start = dec.write_position;
-    bool away_from_the_end = (std::uint64_t)block_start + (unsigned)target + DEC_LONGEST_MATCH + DEC_COPY_RESERVE
+    bool away_from_the_end = (std::uint64_t)block_start + target + DEC_LONGEST_MATCH + DEC_COPY_RESERVE
         <= dec.dictionary_mask;
     if (away_from_the_end)
-        decode_symbols<DirectWriter>((unsigned)target);
+        decode_into_dictionary<DirectWriter>(target);
     else
-        decode_symbols<WrappingWriter>((unsigned)target);
+        decode_into_dictionary<WrappingWriter>(target);
     // Never more than the smallest dictionary: the difference of the positions is exact.
     unsigned produced = (dec.write_position - block_start) & dec.dictionary_mask;
 
@@ -207,4 +262,39 @@ unsigned dec_lz_block(unsigned char* buffer, unsigned capacity)
     }
     dec.remaining -= (std::int32_t)produced;
     return out;
+}
+
+unsigned dec_lz_block(unsigned char* buffer, unsigned capacity)
+{
+    if (dec.entry_failed)
+        return 0;
+    std::int32_t remaining = dec.remaining;
+    std::int32_t target = (std::int32_t)capacity - DEC_LONGEST_MATCH;
+    if (remaining < target)
+        target = remaining;
+    if (remaining <= 0 || target <= 0)
+        return 0;
+    return block_through_dictionary(buffer, (unsigned)target);
+}
+
+unsigned dec_lz_into(unsigned char* buffer, unsigned capacity)
+{
+    if (dec.entry_failed || dec.remaining <= 0)
+        return 0;
+    unsigned got = 0;
+    if (capacity > DEC_DIRECT_SLACK) {
+        unsigned target = capacity - DEC_DIRECT_SLACK;
+        if ((std::uint32_t)dec.remaining < target)
+            target = (unsigned)dec.remaining;
+        BufferWriter w(buffer, target);
+        decode_symbols(w);
+        got = dec_take_piece(buffer, (unsigned)(w.out - buffer));
+    }
+    // The entry's last bytes when the buffer has no room for the overshoot of a last
+    // match: through the dictionary, which takes it (never more than DEC_DIRECT_SLACK
+    // bytes, so that the difference of the positions stays exact).
+    std::int32_t remaining = dec.remaining;
+    if (!dec.entry_failed && remaining > 0 && (unsigned)remaining <= capacity - got)
+        got += block_through_dictionary(buffer + got, (unsigned)remaining);
+    return got;
 }

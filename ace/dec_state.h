@@ -14,7 +14,11 @@ enum {
     DEC_TABLE_BITS = 11,
     DEC_PRECODE_BITS = 7,
     DEC_LONGEST_MATCH = 259,
-    DEC_REFILL_INDEX = 1022          // the last two words move to the front at a refill
+    DEC_REFILL_INDEX = 1022,         // the last two words move to the front at a refill
+    DEC_COPY_RESERVE = 16,           // bytes a match copy may write past its end
+    // Room past its target that a piece decoded straight into a buffer needs: a last
+    // match's overshoot and its copy's.
+    DEC_DIRECT_SLACK = DEC_LONGEST_MATCH + DEC_COPY_RESERVE
 };
 
 // The bit reader. The packed stream is a sequence of words, each read from its most
@@ -148,3 +152,10 @@ bool dec_read_block_header();
 
 // One output block of a method-1 entry.
 unsigned dec_lz_block(unsigned char* buffer, unsigned capacity);
+// The next piece of a method-1 entry, decoded straight into buffer.
+unsigned dec_lz_into(unsigned char* buffer, unsigned capacity);
+
+// Takes count bytes that were placed in buffer for the write position: the dictionary
+// gets a copy, the data CRC those of the entry (an overshoot past its end is not), the
+// entry's remaining size goes down. Returns the bytes of the entry.
+unsigned dec_take_piece(const unsigned char* buffer, unsigned count);

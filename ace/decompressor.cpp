@@ -23,8 +23,10 @@ void dec_init()
 {
     unsigned bits = DEC_MAX_DICTIONARY_BITS;
     dec.dictionary = nullptr;
+    // Zeroed: a damaged stream may reach back before anything was written, and must find
+    // the same bytes every time rather than whatever the heap held.
     while (bits >= DEC_MIN_DICTIONARY_BITS) {
-        dec.dictionary = static_cast<unsigned char*>(malloc((size_t)1 << bits));
+        dec.dictionary = static_cast<unsigned char*>(calloc((size_t)1 << bits, 1));
         if (dec.dictionary != nullptr)
             break;
         bits--;
@@ -77,52 +79,68 @@ void dec_begin_file()
     dec.first_file = 0;
 }
 
-// Copies count bytes into the dictionary at the write position, wrapping at its end, and
-// counts them into the data CRC.
-static void put_into_dictionary(const unsigned char* bytes, unsigned count)
+unsigned dec_take_piece(const unsigned char* buffer, unsigned count)
 {
+    unsigned of_entry = dec.remaining <= 0 ? 0 : count < (unsigned)dec.remaining ? count : (unsigned)dec.remaining;
+    dec_data_crc = ace_crc32(dec_data_crc, buffer, of_entry);
+    dec.remaining -= (std::int32_t)count;
+
+    // Only the last dictionary-full of a long piece stays in the dictionary.
     std::uint32_t size = dec.dictionary_mask + 1;
+    std::uint32_t at = dec.write_position;
+    if (count > size) {
+        at = (at + (count - size)) & dec.dictionary_mask;
+        buffer += count - size;
+        count = size;
+    }
     while (count > 0) {
-        unsigned piece = size - dec.write_position;
-        if (piece > count)
-            piece = count;
-        dec_data_crc = ace_crc32_copy(dec_data_crc, dec.dictionary + dec.write_position, bytes, piece);
-        dec.write_position = (dec.write_position + piece) & dec.dictionary_mask;
-        bytes += piece;
+        unsigned piece = size - at < count ? size - at : count;
+        std::memcpy(dec.dictionary + at, buffer, piece);
+        at = (at + piece) & dec.dictionary_mask;
+        buffer += piece;
         count -= piece;
     }
+    dec.write_position = at;
+    return of_entry;
 }
 
 // A stored entry never yields more than its original size, even when its data area is
-// longer.
-static unsigned read_stored_block(unsigned char* buffer, unsigned capacity)
+// longer. It is read in pieces of at most `piece` bytes.
+static unsigned read_stored(unsigned char* buffer, unsigned capacity, unsigned piece)
 {
     std::int32_t remaining = dec.remaining > 0 ? dec.remaining : 0;
     unsigned room = capacity < (unsigned)remaining ? capacity : (unsigned)remaining;
     unsigned total = 0;
     while (total < room) {
-        unsigned want = room - total < 1024 ? room - total : 1024;
+        unsigned want = room - total < piece ? room - total : piece;
         unsigned got = ace_read_data(buffer + total, want);
         if (got == 0)
             break;
         total += got;
     }
-    dec.remaining -= (std::int32_t)total;
-    put_into_dictionary(buffer, total);
-    return total;
+    return dec_take_piece(buffer, total);
+}
+
+static bool known_method()
+{
+    if (ace_header_record.method <= 1)
+        return true;
+    install_error_box("\nFile compressed with unknown method. Decompression not possible.\n");
+    extraction_error_code = 10;
+    return false;
 }
 
 // Both methods count the bytes they return into the data CRC as they move them.
 unsigned dec_read_block(unsigned char* buffer, unsigned capacity)
 {
-    switch (ace_header_record.method) {
-    case 0:
-        return read_stored_block(buffer, capacity);
-    case 1:
-        return dec_lz_block(buffer, capacity);
-    default:
-        install_error_box("\nFile compressed with unknown method. Decompression not possible.\n");
-        extraction_error_code = 10;
+    if (!known_method())
         return 0;
-    }
+    return ace_header_record.method == 0 ? read_stored(buffer, capacity, 1024) : dec_lz_block(buffer, capacity);
+}
+
+unsigned dec_read_into(unsigned char* buffer, unsigned capacity)
+{
+    if (!known_method())
+        return 0;
+    return ace_header_record.method == 0 ? read_stored(buffer, capacity, capacity) : dec_lz_into(buffer, capacity);
 }

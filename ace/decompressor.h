@@ -8,6 +8,7 @@
 enum {
     DEC_BIT_BUFFER_WORDS = 1024,     // the bit buffer: 4096 bytes of packed data
     DEC_BLOCK_CAPACITY = 2048,       // every output block request
+    DEC_PIECE_CAPACITY = 65536,      // the pieces the installer and the tools decode into
     DEC_MAX_DICTIONARY_BITS = 20,
     DEC_MIN_DICTIONARY_BITS = 12     // a method-1 call produces up to 2047 bytes
 };
@@ -32,3 +33,9 @@ void dec_begin_file();
 // Places the next bytes of the entry in the buffer; 0 when the entry is finished or
 // cannot be decoded.
 unsigned dec_read_block(unsigned char* buffer, unsigned capacity);
+// The same for a caller with room for large pieces (DEC_PIECE_CAPACITY or more makes it
+// worthwhile; at least DEC_BLOCK_CAPACITY, or what is left of the entry): the bytes are
+// decoded straight into the buffer instead of going through the dictionary first.
+// Fills the buffer as far as it can, up to the entry's end; the two calls may take
+// turns over the entries and within one.
+unsigned dec_read_into(unsigned char* buffer, unsigned capacity);

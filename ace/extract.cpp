@@ -16,7 +16,8 @@
 #include "platform/os2.h"
 #include "platform/crt.h"
 
-enum { OUTPUT_BLOCK_SIZE = 2048 };
+// Entries are decoded straight into this block, a piece at a time.
+enum { OUTPUT_BLOCK_SIZE = DEC_PIECE_CAPACITY };
 
 static const char archive_name[] = "installer";
 
@@ -85,7 +86,7 @@ static void test_data_crc() {
 unsigned long write_entry(int handle) {
   unsigned long written = 0;
   if (extraction_error_code == 0) {
-    unsigned n = dec_read_block(driver.output_block, OUTPUT_BLOCK_SIZE);
+    unsigned n = dec_read_into(driver.output_block, OUTPUT_BLOCK_SIZE);
     while (n != 0) {
       if (write(handle, driver.output_block, n) != (int)n) {
         report_output_write_failure(errno);
@@ -94,7 +95,7 @@ unsigned long write_entry(int handle) {
       written += n;
       take_user_break();
       if (extraction_error_code != 0) break;
-      n = dec_read_block(driver.output_block, OUTPUT_BLOCK_SIZE);
+      n = dec_read_into(driver.output_block, OUTPUT_BLOCK_SIZE);
     }
   }
   test_data_crc();
@@ -102,7 +103,7 @@ unsigned long write_entry(int handle) {
 }
 
 void verify_entry() {
-  while (extraction_error_code == 0 && dec_read_block(driver.output_block, OUTPUT_BLOCK_SIZE) != 0)
+  while (extraction_error_code == 0 && dec_read_into(driver.output_block, OUTPUT_BLOCK_SIZE) != 0)
     take_user_break();
   test_data_crc();
 }

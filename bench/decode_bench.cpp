@@ -98,6 +98,7 @@ struct Storage {
   std::vector<unsigned char> header = std::vector<unsigned char>(ACE_HEADER_BUFFER_SIZE);
   std::vector<unsigned char> scratch = std::vector<unsigned char>(ACE_SCRATCH_BUFFER_SIZE);
   std::vector<std::uint32_t> bits = std::vector<std::uint32_t>(DEC_BIT_BUFFER_WORDS);
+  std::vector<unsigned char> block = std::vector<unsigned char>(DEC_PIECE_CAPACITY);
 };
 
 // Walks the archive standing in `stream` and decodes every file entry as the installer's
@@ -116,14 +117,14 @@ size_t decode_archive(FILE* stream, long size, int& crc_errors) {
   ace_crc32_init();
   dec_init();
   size_t total = 0;
-  unsigned char block[DEC_BLOCK_CAPACITY];
   ace_open();
   if (ace_find_archive()) {
     while (extraction_error_code == 0 && ace_next_header()) {
       if (ace_header_record.header_type != ACE_HEADER_FILE) continue;
       dec_begin_file();
       unsigned n;
-      while (extraction_error_code == 0 && (n = dec_read_block(block, DEC_BLOCK_CAPACITY)) != 0) total += n;
+      while (extraction_error_code == 0 && (n = dec_read_into(storage.block.data(), DEC_PIECE_CAPACITY)) != 0)
+        total += n;
       if (dec_data_crc != ace_header_record.data_crc) crc_errors++;
     }
   }

@@ -10,7 +10,8 @@ namespace qvxpack {
 
 namespace {
 
-constexpr unsigned block_capacity = DEC_BLOCK_CAPACITY;
+// Entries are decoded straight into a block of this size, a piece at a time.
+constexpr unsigned block_capacity = DEC_PIECE_CAPACITY;
 
 entry_info info_from_record() {
   const AceHeaderRecord& h = ace_header_record;
@@ -37,12 +38,11 @@ entry_status refusal(const entry_info& info) {
   return entry_status::ok;
 }
 
-entry_status decode_entry(const entry_info& info, const entry_handler& handler) {
+entry_status decode_entry(const entry_info& info, const entry_handler& handler, unsigned char* block) {
   dec_begin_file();
   if (extraction_error_code != 0) return entry_status::dictionary_too_large;
-  unsigned char block[block_capacity];
   std::uint64_t size = 0;
-  for (unsigned n; (n = dec_read_block(block, block_capacity)) != 0; size += n)
+  for (unsigned n; (n = dec_read_into(block, block_capacity)) != 0; size += n)
     if (handler.block) handler.block(block, n);
   bool good = extraction_error_code == 0 && dec_data_crc == info.data_crc && size == info.original_size;
   return good ? entry_status::ok : entry_status::crc_mismatch;
@@ -53,6 +53,7 @@ struct package_run {
   std::unique_ptr<unsigned char[]> header{new unsigned char[ACE_HEADER_BUFFER_SIZE]};
   std::unique_ptr<unsigned char[]> scratch{new unsigned char[ACE_SCRATCH_BUFFER_SIZE]};
   std::unique_ptr<std::uint32_t[]> bits{new std::uint32_t[DEC_BIT_BUFFER_WORDS]};
+  std::unique_ptr<unsigned char[]> block{new unsigned char[block_capacity]};
 
   package_run(std::FILE* stream, long offset, long size) {
     own_executable_stream = stream;
@@ -123,7 +124,7 @@ bool walk_archive(std::FILE* stream, long offset, long size, bool decode,
     entry_info info = info_from_record();
     entry_status status = decode ? refusal(info) : entry_status::not_decoded;
     if (handler.begin) handler.begin(info);
-    if (status == entry_status::ok) status = decode_entry(info, handler);
+    if (status == entry_status::ok) status = decode_entry(info, handler, run.block.get());
     bool go_on = handler.end(info, status);
     // A refused entry would end the installer's walk; so it ends this one.
     if (!go_on || (decode && status != entry_status::ok && status != entry_status::crc_mismatch))
