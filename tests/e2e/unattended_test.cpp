@@ -224,7 +224,7 @@ TEST(Unattended, AFailedInstallationEndsWithStatus5AndTakesItsFilesAway) {
 }
 
 TEST(Unattended, AFullDiskWhileUnpackingEndsWithStatus5AndTakesTheFilesAway) {
-  for (const char* failing_write : {"90", "200", "330"}) {
+  for (const char* failing_write : {"90", "199", "330"}) {
     SCOPED_TRACE(failing_write);
     DemoMachine m;
     write_text(m.host('C', "QVX.RSP"), express_response);
