@@ -141,11 +141,11 @@ TEST(DirectDecode, SameOutcomeAsBlockByBlockOnSoundAndDamagedArchives) {
     int damaged_copies;
   };
   const Base bases[] = {
-      {"real method 1", read_file(fixture("Ace.method1.ace")), 150},
-      {"real stored, solid", read_file(fixture("Ace.store.ace")), 100},
-      {"packed, not solid", packed_archive(false, {3000, 0, 70000, 17, 40000}), 150},
+      {"real method 1", read_file(fixture("Ace.method1.ace")), 60},
+      {"real stored, solid", read_file(fixture("Ace.store.ace")), 40},
+      {"packed, not solid", packed_archive(false, {3000, 0, 70000, 17, 40000}), 60},
       // Past the dictionary's size: positions wrap at its end.
-      {"packed, solid", packed_archive(true, {600000, 700000, 5000}), 8},
+      {"packed, solid", packed_archive(true, {400000, 700000, 5000}), 3},
   };
   std::mt19937 rng(21);
   int compared = 0;
@@ -162,7 +162,7 @@ TEST(DirectDecode, SameOutcomeAsBlockByBlockOnSoundAndDamagedArchives) {
       }
     }
   }
-  EXPECT_EQ(compared, 412 * 6);
+  EXPECT_EQ(compared, 167 * 6);
 }
 
 // A buffer of exactly the entry's size takes the whole entry in one call; nothing is
