@@ -3,6 +3,8 @@
 // bytes out, counting them into the data CRC on the way; a caller with room for large
 // pieces has them decoded straight into its buffer instead, and the dictionary takes a
 // copy of each piece afterwards.
+#include <cassert>
+
 #include "ace/ace_reader.h"
 #include "ace/dec_state.h"
 
@@ -165,6 +167,17 @@ static void decode_symbols(Writer& w)
     DecBits b = dec.bits;
     const std::uint32_t* const words = dec_bit_buffer;
 
+    // The loop's reads rest on these rules:
+    // - A lookup indexes a table of 2^11 entries by the window's top 11 bits, so it never
+    //   leaves the table, whatever the stream holds.
+    // - An entry consumes at most 32 bits: a reached code of at most 11 bits (the table
+    //   builder refuses longer ones) with up to 21 extra distance bits, or, for an entry
+    //   no code reaches (a damaged stream), its symbol's length of at most 29. So
+    //   `hold >> (63 - n) >> 1` reads the n consumed bits with shifts below 64, n = 0 too.
+    // - In a well-formed stream at least 11 bits are in the window before each lookup:
+    //   dec_fill leaves 32 to 64, a symbol takes at most 32 and the length code at most 11
+    //   after the refill before it. An unreached entry of a damaged stream may take more;
+    //   the loop then reads zero bits until the entry's end, and its CRC reports it.
     while (w.wants_more()) {
         if (counter == 0) {
             dec_fill(b, words);
@@ -177,10 +190,10 @@ static void decode_symbols(Writer& w)
                 break;
             }
         }
-        // At least 11 bits are in the window here. The lookup takes a distance symbol's
-        // extra bits with its code (up to 32 bits in all): they are the low bits of the
-        // consumed ones.
+        // The lookup takes a distance symbol's extra bits with its code: they are the low
+        // bits of the consumed ones.
         std::uint32_t entry = main_table[b.hold >> (64 - DEC_TABLE_BITS)];
+        assert(dec_entry_bits(entry) <= 32);
         dec_fill(b, words);
         std::uint32_t consumed = (std::uint32_t)(b.hold >> (63 - dec_entry_bits(entry)) >> 1);
         dec_drop(b, dec_entry_bits(entry));
@@ -218,6 +231,7 @@ static void decode_symbols(Writer& w)
         if (b.have < 2 * DEC_TABLE_BITS)
             dec_fill(b, words);
         std::uint32_t length_entry = length_table[b.hold >> (64 - DEC_TABLE_BITS)];
+        assert(dec_entry_bits(length_entry) <= 29);
         dec_drop(b, dec_entry_bits(length_entry));
         w.match(distance, dec_entry_symbol(length_entry) + base);
     }

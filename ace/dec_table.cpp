@@ -14,25 +14,29 @@ static void range_sort(std::uint32_t* e, int left, int right, bool shortcut);
 
 // What the range sort does to a range whose keys are all equal depends only on the
 // range's length. Most of the sort's work lies in such ranges (runs of unused symbols
-// and of codes of one length), so that rearrangement is worked out once per length, by
-// the sort itself, and then applied in one pass.
+// and of codes of one length), so that rearrangement is worked out for every length, by
+// the sort itself, when the first table is built, and then applied in one pass. The
+// table is constant from then on (its construction is thread-safe).
 enum { MAX_RANGE = DEC_MAIN_SYMBOLS + 1 };
-static std::uint16_t equal_orders[MAX_RANGE * (MAX_RANGE + 1) / 2];
-static bool equal_order_known[MAX_RANGE + 1];
+struct EqualOrders {
+    std::uint16_t order[MAX_RANGE * (MAX_RANGE + 1) / 2];  // length n's at n * (n - 1) / 2
+};
 
 static const std::uint16_t* equal_order(unsigned n)
 {
-    std::uint16_t* order = equal_orders + n * (n - 1) / 2;
-    if (!equal_order_known[n]) {
+    static const EqualOrders orders = [] {
+        EqualOrders all{};
         std::uint32_t probe[MAX_RANGE];
-        for (unsigned k = 0; k < n; k++)
-            probe[k] = k;
-        range_sort(probe, 0, (int)n - 1, false);
-        for (unsigned k = 0; k < n; k++)
-            order[k] = (std::uint16_t)probe[k];
-        equal_order_known[n] = true;
-    }
-    return order;
+        for (unsigned length = 1; length <= MAX_RANGE; length++) {
+            for (unsigned k = 0; k < length; k++)
+                probe[k] = k;
+            range_sort(probe, 0, (int)length - 1, false);
+            for (unsigned k = 0; k < length; k++)
+                all.order[length * (length - 1) / 2 + k] = (std::uint16_t)probe[k];
+        }
+        return all;
+    }();
+    return orders.order + n * (n - 1) / 2;
 }
 
 // Sorts entries left..right into descending order of key.
