@@ -21,28 +21,12 @@
 #include "ace/ace_reader.h"
 #include "ace/decompressor.h"
 #include "core/state.h"
+#include "tests/common/ace_header_crcs.h"
 
 namespace {
 
 const char tail[] = "KELPAR-ACE1 86-5236498~\x10\x00**ACE**";
 const size_t output_cap = 8u << 20;
-
-// Sets the header CRC of every block that follows from position 0.
-void fix_header_crcs(std::vector<unsigned char>& a, size_t size) {
-  size_t pos = 0;
-  while (pos + 4 <= size) {
-    size_t body = pos + 4;
-    size_t header_size = a[pos + 2] | (a[pos + 3] << 8);
-    if (body + header_size > size) break;
-    std::uint32_t crc = ace_crc32(0xFFFFFFFFu, a.data() + body, (unsigned)header_size);
-    a[pos] = crc & 0xFF;
-    a[pos + 1] = (crc >> 8) & 0xFF;
-    std::uint32_t added = 0;
-    if (header_size >= 7 && (a[body + 1] & 1))
-      added = a[body + 3] | (a[body + 4] << 8) | (a[body + 5] << 16) | ((std::uint32_t)a[body + 6] << 24);
-    pos = body + header_size + added;
-  }
-}
 
 }  // namespace
 
@@ -52,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   std::vector<unsigned char> file(data, data + size);
   file.insert(file.end(), tail, tail + sizeof tail - 1);
   ace_crc32_init();
-  if (size > 0 && (data[0] & 1) == 0) fix_header_crcs(file, size);
+  if (size > 0 && (data[0] & 1) == 0) qvxtest::fix_header_crcs(file.data(), size);
   FILE* stream = fmemopen(file.data(), file.size(), "rb");
   if (stream == nullptr) return 0;
 

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "ace_support.h"
+#include "common/ace_header_crcs.h"
 #include "ace/ace_reader.h"
 #include "ace/decompressor.h"
 #include "core/state.h"
@@ -74,24 +75,6 @@ const struct {
      [](unsigned char* b, unsigned) { return dec_read_into(b, std::min(ace_header_record.original_size, 1u << 20)); }},
 };
 
-// Sets the header CRC of every block that follows from the archive's start, so that the
-// damage reaches the decoder instead of ending the walk at a header.
-void fix_header_crcs(bytes& a) {
-  size_t pos = 0;
-  while (pos + 4 <= a.size()) {
-    size_t body = pos + 4;
-    size_t header_size = a[pos + 2] | (a[pos + 3] << 8);
-    if (body + header_size > a.size()) break;
-    std::uint32_t crc = crc_of(bytes(a.begin() + body, a.begin() + body + header_size));
-    a[pos] = crc & 0xFF;
-    a[pos + 1] = (crc >> 8) & 0xFF;
-    std::uint32_t added = 0;
-    if (header_size >= 7 && (a[body + 1] & 1))
-      added = a[body + 3] | (a[body + 4] << 8) | (a[body + 5] << 16) | ((std::uint32_t)a[body + 6] << 24);
-    pos = body + header_size + added;
-  }
-}
-
 bytes damaged(const bytes& archive, std::mt19937& rng) {
   bytes d = archive;
   switch (rng() % 3) {
@@ -104,7 +87,8 @@ bytes damaged(const bytes& archive, std::mt19937& rng) {
     default:
       for (int k = 1 + (int)(rng() % 4); k > 0; k--) d[rng() % d.size()] ^= (std::uint8_t)(1u << (rng() % 8));
   }
-  fix_header_crcs(d);
+  ace_crc32_init();
+  qvxtest::fix_header_crcs(d.data(), d.size());
   return d;
 }
 
