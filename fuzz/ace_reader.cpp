@@ -1,5 +1,7 @@
 // libFuzzer target: arbitrary bytes as a package region, walked and decoded the way the
-// extraction driver does it (every file entry decoded, blocks discarded). The region is
+// extraction driver does it (every file entry decoded, blocks discarded): block by block,
+// or, for inputs whose first byte has bit 1 set, straight into heap pieces of exactly the
+// size its upper bits pick, so that a write past a piece is caught. The region is
 // followed in the file by the next package's marker and a false signature, which the
 // reader must never see. Output per input is capped so that a header claiming gigabytes
 // of garbage does not count as a hang.
@@ -55,8 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   dec_bit_buffer = bits;
   dec_init();
 
+  bool direct = size > 0 && (data[0] & 2) != 0;
+  unsigned capacity = direct ? DEC_BLOCK_CAPACITY + (data[0] >> 2) * 1021u : DEC_BLOCK_CAPACITY;
+  std::vector<unsigned char> piece(capacity);
   size_t produced = 0;
-  unsigned char block[DEC_BLOCK_CAPACITY];
   ace_open();
   if (ace_find_archive()) {
     while (extraction_error_code == 0 && produced < output_cap && ace_next_header()) {
@@ -64,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       dec_begin_file();
       unsigned n;
       while (extraction_error_code == 0 && produced < output_cap &&
-             (n = dec_read_block(block, DEC_BLOCK_CAPACITY)) != 0) {
-        if (n > DEC_BLOCK_CAPACITY) __builtin_trap();
+             (n = direct ? dec_read_into(piece.data(), capacity) : dec_read_block(piece.data(), capacity)) != 0) {
+        if (n > capacity) __builtin_trap();
         produced += n;
       }
     }
