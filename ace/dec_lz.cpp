@@ -23,29 +23,32 @@ static void copy_match_wrapping(unsigned char* dict, std::uint32_t mask, std::ui
 }
 
 // Copies a match in pieces of `piece` bytes, which never read a byte before it is written
-// when the distance is at least a piece; the bytes the last piece writes past the match
-// are put back afterwards (they are the oldest bytes of the dictionary, still in reach
-// of the longest distances).
-template <unsigned piece>
+// when the distance is at least a piece. The last piece may write up to piece - 1 bytes
+// past the match; in the dictionary (`keep_past`) those are put back afterwards (they are
+// the oldest bytes of the dictionary, still in reach of the longest distances).
+template <unsigned piece, bool keep_past>
 static inline void copy_in_pieces(unsigned char* to, const unsigned char* from, unsigned length)
 {
     unsigned char saved[piece];
-    std::memcpy(saved, to + length, piece);
+    if constexpr (keep_past)
+        std::memcpy(saved, to + length, piece);
     std::memcpy(to, from, piece);
     for (unsigned done = piece; done < length; done += piece)
         std::memcpy(to + done, from + done, piece);
-    std::memcpy(to + length, saved, piece);
+    if constexpr (keep_past)
+        std::memcpy(to + length, saved, piece);
 }
 
-// The same copy where neither end wraps and DEC_COPY_RESERVE bytes past the match lie
-// inside the dictionary.
+// The same copy where neither end wraps and DEC_COPY_RESERVE bytes past the match may be
+// written.
+template <bool keep_past>
 static inline void copy_match(unsigned char* to, std::uint32_t distance, unsigned length)
 {
     const unsigned char* from = to - distance;
     if (distance >= 16) {
-        copy_in_pieces<16>(to, from, length);
+        copy_in_pieces<16, keep_past>(to, from, length);
     } else if (distance >= 8) {
-        copy_in_pieces<8>(to, from, length);
+        copy_in_pieces<8, keep_past>(to, from, length);
     } else if (distance == 1) {
         std::memset(to, *from, length);
     } else {
@@ -70,7 +73,7 @@ struct DirectWriter {
         if (distance >= (std::uint32_t)(out - dict))
             copy_match_wrapping(dict, dec.dictionary_mask, (std::uint32_t)(out - dict), distance + 1, length);
         else
-            copy_match(out, distance + 1, length);
+            copy_match<true>(out, distance + 1, length);
         out += length;
     }
     std::uint32_t position() const { return (std::uint32_t)(out - dict); }
@@ -125,27 +128,10 @@ struct BufferWriter {
     {
         std::uint32_t back = (distance & mask) + 1;
         if (back <= (std::uint32_t)(out - begin))
-            copy_forward(out, back, length);
+            copy_match<false>(out, back, length);
         else
             copy_from_before(back, length);
         out += length;
-    }
-
-    static void copy_forward(unsigned char* to, std::uint32_t back, unsigned length)
-    {
-        const unsigned char* from = to - back;
-        if (back >= 16) {
-            for (unsigned done = 0; done < length; done += 16)
-                std::memcpy(to + done, from + done, 16);
-        } else if (back >= 8) {
-            for (unsigned done = 0; done < length; done += 8)
-                std::memcpy(to + done, from + done, 8);
-        } else if (back == 1) {
-            std::memset(to, *from, length);
-        } else {
-            for (unsigned k = 0; k < length; k++)
-                to[k] = from[k];
-        }
     }
 
     void copy_from_before(std::uint32_t back, unsigned length)
