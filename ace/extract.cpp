@@ -22,11 +22,10 @@ enum { OUTPUT_BLOCK_SIZE = DEC_PIECE_CAPACITY };
 static const char archive_name[] = "installer";
 
 // The driver's state, as the decoder keeps its own in one place: the output block (one of
-// the four buffers of a walk) and the current entry's destination path and handle.
+// the four buffers of a walk) and the current entry's destination path.
 static struct {
   unsigned char* output_block;
   char destination_path[DESTINATION_PATH_MAX + 1];
-  int destination_handle;
 } driver;
 
 static char boot_root[16];  // the boot drive's root, made current for the wizard's files
@@ -51,7 +50,6 @@ void reset_extraction_state() {
   ace_reset_state();
   dec_reset_state();
   driver.output_block = nullptr;
-  driver.destination_handle = 0;
   extraction_error_code = 0;
 }
 
@@ -122,14 +120,13 @@ static void extract_file_entry(const char* entry_name) {
   dec_begin_file();
   if (extraction_error_code != 0) return;
 
-  driver.destination_handle = create_output_file(driver.destination_path, ace_header_record.attributes & 0xFF);
-  if (driver.destination_handle >= 0) {
-    unsigned long size = write_entry(driver.destination_handle);
-    if (close(driver.destination_handle) != 0 && extraction_error_code == 0) {
+  int handle = create_output_file(driver.destination_path, ace_header_record.attributes & 0xFF);
+  if (handle >= 0) {
+    unsigned long size = write_entry(handle);
+    if (close(handle) != 0 && extraction_error_code == 0) {
       report_output_write_failure(errno);
       extraction_error_code = 7;
     }
-    driver.destination_handle = 0;
     // The register of the archive format is never complemented; the logged sum is.
     finish_output_file(size, ~dec_data_crc & 0xFFFFFFFFul);
   } else if (ace_archive_state.solid) {
